@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+
+#include <optional>
+
+class ErrorLogTable;
+
+/// The "Error_Log" database: the directory that holds the table file, which
+/// is the working directory at start-up.
+class ErrorLogDatabase final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ErrorLogDatabase)
+
+public:
+    /// Connects at once (as the main window loads) on directory.
+    explicit ErrorLogDatabase(const QString& directory, QObject* parent = nullptr);
+    ~ErrorLogDatabase() override;
+
+    QString DatabaseName() const { return QStringLiteral("Error_Log"); }
+    QString directory() const { return m_directory; }
+
+    /// No effect when connected; DatabaseError when it cannot connect.
+    void Open();
+    /// Closes every data set of the database, then the connection.
+    void Close();
+    void CloseDataSets();
+    bool Connected() const { return m_connected; }
+
+    /// The Qt Sql connection name, unique per object.
+    QString connectionName() const { return m_connectionName; }
+
+private:
+    friend class ErrorLogTable;
+    QString m_directory;
+    QString m_connectionName;
+    bool m_connected = false;
+    QList<ErrorLogTable*> m_dataSets;
+};
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+/// Key of one row: path, date and time of the failure, in key order.
+struct ErrorLogKey
+{
+    QByteArray fileName; ///< the full path, byte-exact
+    QDate date;
+    QTime time; ///< whole milliseconds
+    friend bool operator==(const ErrorLogKey&, const ErrorLogKey&) = default;
+};
+
+/// The error-log table ZELTO_T1 ("Zelto_T1.Db") as a data set with one
+/// current row: browse, edit and insert states; first/next/prior/last;
+/// post/cancel; fields looked up by name without regard to case.
+/// Failures are DatabaseError exceptions, as the callers expect.
+class ErrorLogTable final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ErrorLogTable)
+
+public:
+    explicit ErrorLogTable(ErrorLogDatabase* database, QObject* parent = nullptr);
+    ~ErrorLogTable() override;
+
+    ErrorLogDatabase* database() const { return m_database; }
+
+    /// "ZELTO_T1" until CreateErrorLogTable names it; only while closed.
+    void setTableName(const QString& name);
+    QString TableName() const { return m_tableName; }
+    /// The table's file: the name with ".Db", in the database's directory.
+    QString filePath() const;
+
+    // --- the operations the program performs (see each caller) ---
+    void Open();   ///< no effect when open; validates the layout; ends browsing on row 1
+    void Close();  ///< no effect when closed; a pending row is dropped
+    bool Active() const;
+    void CreateTable(); ///< closed only; replaces an existing table
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const;
+    bool Bof() const;
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    DataSetState State() const;
+    qint32 RecordCount() const;
+    bool IsEmpty() const;
+    void EmptyTable(); ///< closed only
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const;
+
+    // --- fields of the current row (or of the pending row) ---
+    /// Finds the field whatever the case of the name; DatabaseError if none.
+    int fieldIndex(const QString& name) const;
+    QVariant fieldValue(const QString& name) const;
+    bool fieldIsNull(const QString& name) const;
+    bool fieldAsBoolean(const QString& name) const; ///< an empty field reads False
+    QString fieldAsString(const QString& name) const;
+    QByteArray fieldAsBytes(const QString& name) const; ///< "File Name" byte-exact
+    void setFieldAsBoolean(const QString& name, bool value);
+    void setFieldAsString(const QString& name, const QString& value);
+    void setFieldAsBytes(const QString& name, const QByteArray& value);
+    void setFieldAsDate(const QString& name, const QDate& value);
+    void setFieldAsTime(const QString& name, const QTime& value);
+
+    /// The current row's key; empty when there is no current row.
+    std::optional<ErrorLogKey> currentKey() const;
+    /// Moves to the row with that key (pending row posted first as by
+    /// First); false, and no move, when there is none.
+    bool Locate(const ErrorLogKey& key);
+
+Q_SIGNALS:
+    /// The calculated-fields event: each row fetched into the current row,
+    /// after each field change of a pending row.
+    void CalcFields();
+    void AfterDelete();
+    /// The current row, its values or the state changed: data-aware
+    /// controls follow (unless disabled).
+    void dataChanged();
+    void stateChanged();
+
+private:
+    class Private;
+    Private* d = nullptr;
+    ErrorLogDatabase* m_database;
+    QString m_tableName = QStringLiteral("ZELTO_T1");
+};
