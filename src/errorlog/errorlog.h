@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class ErrorLogTable;
 
 /// (Re)creates the table given by name ("Zelto_T1") in table's database and
@@ -15,3 +17,11 @@ bool CreateErrorLogTable(ErrorLogTable& table, const QString& tableName);
 /// failure. Written whole or not at all; True when written. Shows nothing.
 bool LogFailure(ErrorLogTable& table, const QString& source, const QByteArray& directory,
                 const QByteArray& fileName);
+
+namespace errorlog {
+/// Where CreateErrorLogTable reads the free bytes of the table's directory
+/// (dosfiles::DiskFree unless replaced); tests replace it, an empty function
+/// restores it.
+using DiskFreeSource = std::function<qint64(const QByteArray& path)>;
+void setDiskFreeSource(DiskFreeSource source);
+} // namespace errorlog

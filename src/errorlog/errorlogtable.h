@@ -8,6 +8,7 @@
 #include <QTime>
 #include <QVariant>
 
+#include <array>
 #include <optional>
 
 class ErrorLogTable;
@@ -54,6 +55,20 @@ struct ErrorLogKey
     QDate date;
     QTime time; ///< whole milliseconds
     friend bool operator==(const ErrorLogKey&, const ErrorLogKey&) = default;
+};
+
+/// The 13 stored fields in table order, then the calculated "clcNRecords".
+/// Values: "File Name" QByteArray, "Date" QDate, "Time" QTime, the rest
+/// bool; an invalid QVariant is an empty field.
+constexpr int ErrorLogStoredFields = 13;
+constexpr int ErrorLogFieldCount = 14;
+using ErrorLogValues = std::array<QVariant, ErrorLogStoredFields>;
+
+/// A row read for display (the grid's windows), not the current row.
+struct ErrorLogRow
+{
+    ErrorLogKey key;
+    ErrorLogValues values;
 };
 
 /// The error-log table ZELTO_T1 ("Zelto_T1.Db") as a data set with one
@@ -121,6 +136,28 @@ public:
     /// First); false, and no move, when there is none.
     bool Locate(const ErrorLogKey& key);
 
+    /// The field names in the data set's order ("File Name" ... "FTNormal",
+    /// "clcNRecords").
+    static QString fieldName(int index);
+    /// The values of the row in hand (pending row while editing/inserting);
+    /// all empty when there is none.
+    ErrorLogValues currentValues() const;
+    /// True while a pending row has field changes.
+    bool Modified() const;
+
+    // --- reading for display, without moving the current row ---
+    /// Up to count rows after key (from the first row when key is empty),
+    /// in key order; the row with key itself when inclusive.
+    QList<ErrorLogRow> rowsAfter(const std::optional<ErrorLogKey>& key, int count,
+                                 bool inclusive = false) const;
+    /// Up to count rows before key (from the last row when key is empty),
+    /// nearest first.
+    QList<ErrorLogRow> rowsBefore(const std::optional<ErrorLogKey>& key, int count) const;
+    /// The row at 0-based position index in key order, if any.
+    std::optional<ErrorLogRow> rowAt(qint32 index) const;
+    /// The number of rows before key in key order.
+    qint32 rowsBeforeCount(const ErrorLogKey& key) const;
+
 Q_SIGNALS:
     /// The calculated-fields event: each row fetched into the current row,
     /// after each field change of a pending row.
@@ -132,6 +169,13 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
+    friend class ErrorLogDatabase;
+    /// Writes a pending row that has changes, drops one without.
+    void checkBrowseMode();
+    void setCurrent(const std::optional<ErrorLogValues>& row);
+    void rowFetched();
+    void setField(int index, const QVariant& value);
+
     class Private;
     Private* d = nullptr;
     ErrorLogDatabase* m_database;
