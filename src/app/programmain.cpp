@@ -22,7 +22,9 @@ int ProgramMain(int argc, char* argv[])
     auto splash = std::make_unique<TZelto_S1>();
     splash->showAndPaint();
 
-    QApplication::setApplicationDisplayName(QStringLiteral("Veltrane File Utility"));
+    // The name the desktop shows for the running program (a display name
+    // would be appended to every window title).
+    QApplication::setApplicationName(QStringLiteral("Veltrane File Utility"));
     app.setProperty("helpFile", QStringLiteral("Zelto_Hp.Hlp"));
 
     std::unique_ptr<TZelto_F1> mainWindow;

@@ -77,6 +77,7 @@ TZelto_F1::TZelto_F1(QWidget* parent)
     buildFrame();
     buildMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
