@@ -437,8 +437,7 @@ void ErrorLogTable::Open()
     Q_EMIT stateChanged();
     if (d->hasCurrent)
         Q_EMIT CalcFields();
-    if (!d->disabled)
-        Q_EMIT dataChanged();
+    notifyRow();
 }
 
 void ErrorLogTable::Close()
@@ -457,8 +456,7 @@ void ErrorLogTable::Close()
     d->count = 0;
     closeConnection(name);
     Q_EMIT stateChanged();
-    if (!d->disabled)
-        Q_EMIT dataChanged();
+    notifyRow();
 }
 
 void ErrorLogTable::CreateTable()
@@ -668,6 +666,10 @@ std::optional<ErrorLogKey> ErrorLogTable::currentKey() const
 void ErrorLogTable::checkBrowseMode()
 {
     if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) {
+        if (!d->disabled)
+            Q_EMIT UpdateRecord();
+        if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
+            return;
         if (d->modified)
             Post();
         else
@@ -681,11 +683,18 @@ void ErrorLogTable::setCurrent(const std::optional<ErrorLogValues>& row)
     d->current = row ? *row : ErrorLogValues{};
 }
 
+void ErrorLogTable::notifyRow()
+{
+    if (d->disabled)
+        return;
+    Q_EMIT dataChanged();
+    Q_EMIT recordChanged(-1);
+}
+
 void ErrorLogTable::rowFetched()
 {
     Q_EMIT CalcFields();
-    if (!d->disabled)
-        Q_EMIT dataChanged();
+    notifyRow();
 }
 
 void ErrorLogTable::Insert()
@@ -697,10 +706,9 @@ void ErrorLogTable::Insert()
     d->modified = false;
     d->state = DataSetState::Insert;
     Q_EMIT CalcFields();
-    if (!d->disabled) {
+    if (!d->disabled)
         Q_EMIT stateChanged();
-        Q_EMIT dataChanged();
-    }
+    notifyRow();
 }
 
 void ErrorLogTable::Edit()
@@ -724,6 +732,8 @@ void ErrorLogTable::Post()
 {
     if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
         return;
+    if (!d->disabled)
+        Q_EMIT UpdateRecord();
     for (int i = 0; i < 3; ++i) {
         if (!d->pending[i].isValid())
             fail(QStringLiteral("Field '%1' must have a value.").arg(QLatin1String(kFields[i].name)));
@@ -768,8 +778,7 @@ void ErrorLogTable::Cancel()
         Q_EMIT stateChanged();
     if (d->hasCurrent)
         Q_EMIT CalcFields();
-    if (!d->disabled)
-        Q_EMIT dataChanged();
+    notifyRow();
 }
 
 void ErrorLogTable::Delete()
@@ -817,8 +826,7 @@ void ErrorLogTable::Delete()
     Q_EMIT AfterDelete();
     if (d->hasCurrent)
         Q_EMIT CalcFields();
-    if (!d->disabled)
-        Q_EMIT dataChanged();
+    notifyRow();
 }
 
 qint32 ErrorLogTable::RecordCount() const
@@ -846,8 +854,7 @@ void ErrorLogTable::EmptyTable()
         d->count = 0;
         setCurrent(std::nullopt);
         d->bof = d->eof = true;
-        if (!d->disabled)
-            Q_EMIT dataChanged();
+        notifyRow();
         return;
     }
     m_database->Open();
@@ -880,7 +887,7 @@ void ErrorLogTable::EnableControls()
         return;
     if (--d->disabled == 0) {
         Q_EMIT stateChanged();
-        Q_EMIT dataChanged();
+        notifyRow();
     }
 }
 
@@ -985,8 +992,10 @@ void ErrorLogTable::setField(int index, const QVariant& value)
     d->pending[std::size_t(index)] = value;
     d->modified = true;
     Q_EMIT CalcFields();
-    if (!d->disabled)
+    if (!d->disabled) {
         Q_EMIT dataChanged();
+        Q_EMIT recordChanged(index);
+    }
 }
 
 void ErrorLogTable::setFieldAsBoolean(const QString& name, bool value)

@@ -167,6 +167,12 @@ Q_SIGNALS:
     /// controls follow (unless disabled).
     void dataChanged();
     void stateChanged();
+    /// Like dataChanged, for data-aware controls: field is the index of the
+    /// one field that changed in the pending row, or -1 for the whole row.
+    void recordChanged(int field);
+    /// Just before a pending row is written or dropped: controls holding an
+    /// unwritten change write it into their field now.
+    void UpdateRecord();
 
 private:
     friend class ErrorLogDatabase;
@@ -174,6 +180,7 @@ private:
     void checkBrowseMode();
     void setCurrent(const std::optional<ErrorLogValues>& row);
     void rowFetched();
+    void notifyRow();
     void setField(int index, const QVariant& value);
 
     class Private;
