@@ -1,0 +1,174 @@
+#include "controls/directorylistbox.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QStyle>
+
+#include "controls/filelistbox.h"
+#include "platform/dispatch.h"
+#include "platform/errors.h"
+
+namespace {
+
+constexpr int PathRole = Qt::UserRole + 1;
+
+QByteArray cleanPath(const QByteArray& directory, const QByteArray& base)
+{
+    QByteArray path = directory;
+    if (!path.startsWith('/'))
+        path = base + '/' + path;
+    QList<QByteArray> parts;
+    for (const QByteArray& part : path.split('/')) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
+    QByteArray out;
+    for (const QByteArray& part : parts)
+        out += '/' + part;
+    return out.isEmpty() ? QByteArrayLiteral("/") : out;
+}
+
+QByteArray join(const QByteArray& directory, const QByteArray& name)
+{
+    return directory.endsWith('/') ? directory + name : directory + '/' + name;
+}
+
+/// The subdirectories of a directory, sorted; InOutError when it cannot be read.
+std::vector<QByteArray> subdirectories(const QByteArray& directory)
+{
+    DIR* dir = ::opendir(directory.constData());
+    if (!dir)
+        throw InOutError(errno);
+    std::vector<QByteArray> names;
+    const int fd = ::dirfd(dir);
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        bool isDir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isDir = ::fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isDir)
+            names.emplace_back(name);
+    }
+    const int readError = errno;
+    ::closedir(dir);
+    if (readError != 0)
+        throw InOutError(readError);
+    std::sort(names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) {
+        const int c = qstricmp(a.constData(), b.constData());
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+} // namespace
+
+DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    char* cwd = ::getcwd(nullptr, 0);
+    m_directory = cwd ? QByteArray(cwd) : QByteArrayLiteral("/");
+    ::free(cwd);
+    try {
+        fill(m_directory, subdirectories(m_directory));
+    } catch (const Error&) {
+        fill(m_directory, {});
+    }
+    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        dispatch::run([&] { open(row(item)); });
+    });
+}
+
+DirectoryListBox::~DirectoryListBox() = default;
+
+void DirectoryListBox::setFileList(FileListBox* list)
+{
+    m_fileList = list;
+    if (m_fileList)
+        m_fileList->setDirectory(m_directory);
+}
+
+void DirectoryListBox::setDirectory(const QByteArray& directory)
+{
+    const QByteArray clean = cleanPath(directory, m_directory);
+    if (clean == m_directory)
+        return;
+    const std::vector<QByteArray> subs = subdirectories(clean);
+    if (m_fileList)
+        m_fileList->setDirectory(clean); // may fail; this list is untouched then
+    fill(clean, subs);
+    Q_EMIT Change();
+}
+
+QByteArray DirectoryListBox::entryDirectory(int row) const
+{
+    const QListWidgetItem* entry = item(row);
+    return entry ? entry->data(PathRole).toByteArray() : QByteArray();
+}
+
+void DirectoryListBox::open(int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    setDirectory(entryDirectory(row));
+}
+
+void DirectoryListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const int row = currentRow();
+        event->accept();
+        dispatch::run([&] { open(row); });
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void DirectoryListBox::fill(const QByteArray& directory, const std::vector<QByteArray>& subs)
+{
+    const QIcon open = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
+    clear();
+    m_directory = directory;
+
+    // The path from the root down, one entry per level, each indented by its depth.
+    QList<QByteArray> parts = directory.split('/');
+    parts.removeAll(QByteArray());
+    QByteArray path = "/";
+    auto add = [this](const QByteArray& entryPath, const QString& text, int depth,
+                      const QIcon& icon) {
+        auto* entry = new QListWidgetItem(icon, QString(depth * 2, u' ') + text, this);
+        entry->setData(PathRole, entryPath);
+        entry->setToolTip(QFile::decodeName(entryPath));
+    };
+    add(path, QStringLiteral("/"), 0, open);
+    int depth = 0;
+    for (const QByteArray& part : parts) {
+        path = join(path, part);
+        add(path, QFile::decodeName(part), ++depth, open);
+    }
+    const int currentRowIndex = count() - 1;
+    for (const QByteArray& name : subs)
+        add(join(directory, name), QFile::decodeName(name), depth + 1, closed);
+    setCurrentRow(currentRowIndex);
+}
