@@ -56,8 +56,11 @@ std::vector<QByteArray> subdirectories(const QByteArray& directory)
         throw InOutError(errno);
     std::vector<QByteArray> names;
     const int fd = ::dirfd(dir);
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
+    for (;;) {
+        errno = 0; // readdir reports its own failure only through errno
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
