@@ -163,6 +163,7 @@ void TZelto_F1::buildFrame()
     setCentralWidget(m_scrollBox);
 
     m_commands = new FileListCommands(m_state, m_stamp, m_attributes, this);
+
     connect(m_attributes->cancelButton(), &QAbstractButton::clicked, m_errorLog,
             dispatch::guarded(m_errorLog, &ErrorLogPage::btnErrorLogCancelClick));
 }
