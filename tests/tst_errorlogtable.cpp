@@ -105,6 +105,7 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<TestDir>();
         QVERIFY(m_dir->isValid());
+        m_messages.reset();
         m_messages = std::make_unique<ScriptedMessages>();
         m_now = QDateTime(QDate(2026, 12, 21), QTime(19, 34, 55, 120));
         clk::setSource([this] { return m_now; });
@@ -118,10 +119,13 @@ private Q_SLOTS:
         m_db.reset();
         errorlog::setDiskFreeSource({});
         clk::setSource({});
-        QVERIFY2(!m_messages->unansweredBox(), qPrintable(m_messages->log().join('\n')));
-        QCOMPARE(m_messages->pendingAnswers(), 0);
+        const bool unanswered = m_messages->unansweredBox();
+        const int pending = m_messages->pendingAnswers();
+        const QString log = m_messages->log().join('\n');
         m_messages.reset();
         m_dir.reset();
+        QVERIFY2(!unanswered, qPrintable(log));
+        QCOMPARE(pending, 0);
     }
 
     void databaseNeedsItsDirectory()

@@ -73,7 +73,7 @@ ErrorLogTable* DbGrid::table() const
 
 int DbGrid::rowHeight() const
 {
-    return fontMetrics().height() + 3;
+    return fontMetrics().height() + 1;
 }
 
 int DbGrid::titleHeight() const
@@ -83,7 +83,8 @@ int DbGrid::titleHeight() const
 
 int DbGrid::visibleRowCapacity() const
 {
-    return qMax(1, (viewport()->height() - titleHeight()) / rowHeight());
+    // From the grid's own size: the viewport is laid out only once shown.
+    return qMax(1, (maximumViewportSize().height() - titleHeight()) / rowHeight());
 }
 
 int DbGrid::columnWidth(int column) const

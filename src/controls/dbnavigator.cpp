@@ -55,6 +55,8 @@ void DbNavigator::setDataSource(DataSource* source)
 
 void DbNavigator::BtnClick(Button b)
 {
+    if (!button(b)->isEnabled())
+        return;
     dispatch::run([&] { press(b); });
     updateButtons();
 }

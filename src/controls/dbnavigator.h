@@ -23,7 +23,8 @@ public:
 
     void setDataSource(DataSource* source);
     QToolButton* button(Button b) const { return m_buttons[std::size_t(b)]; }
-    /// Presses a button as a click does (failures go to the exception handler).
+    /// Presses an enabled button as a click does (failures go to the
+    /// exception handler).
     void BtnClick(Button b);
 
 protected:

@@ -87,7 +87,7 @@ void ErrorLogPage::buildControls()
 
     m_wwDBGrid1 = new DbGrid(this);
     m_wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
-    m_wwDBGrid1->setGeometry(4, 28, 254, 106);
+    m_wwDBGrid1->setGeometry(4, 28, 254, 112);
     m_wwDBGrid1->setToolTip(QStringLiteral("List of files not stamped or set"));
     help(m_wwDBGrid1, 133);
 
@@ -95,18 +95,20 @@ void ErrorLogPage::buildControls()
     m_Panel12->setObjectName(QStringLiteral("Panel12"));
     m_Panel12->setFrameShape(QFrame::Panel);
     m_Panel12->setFrameShadow(QFrame::Raised);
-    m_Panel12->setGeometry(4, 137, 254, 38);
+    m_Panel12->setGeometry(4, 142, 254, 35);
     m_Panel12->setToolTip(QStringLiteral("View or change attributes"));
     help(m_Panel12, 137);
 
     const auto attributeBox = [&](const char* name, const char* field, int column,
                                   const char* labelName, const QString& caption, QLabel*& labelOut) {
-        const int x = 3 + column * 50;
-        labelOut = label(m_Panel12, labelName, caption, QRect(x, 3, 50, 14));
+        static const int left[] = {2, 48, 94, 154, 204};
+        static const int width[] = {46, 46, 60, 50, 48};
+        const int x = left[column];
+        labelOut = label(m_Panel12, labelName, caption, QRect(x, 2, width[column], 14));
         labelOut->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         auto* box = new DbCheckBox(m_Panel12);
         box->setObjectName(QLatin1String(name));
-        box->setGeometry(x + 18, 19, 16, 16);
+        box->setGeometry(x + (width[column] - 16) / 2, 17, 16, 16);
         box->setToolTip(QStringLiteral("View or change selected file(s) attribute(s)"));
         box->setDataSource(m_wwDataSource1);
         box->setDataField(QLatin1String(field));
@@ -121,7 +123,7 @@ void ErrorLogPage::buildControls()
 
     m_ggeGauge2 = new Gauge(this);
     m_ggeGauge2->setObjectName(QStringLiteral("ggeGauge2"));
-    m_ggeGauge2->setGeometry(4, 179, 254, 17);
+    m_ggeGauge2->setGeometry(4, 180, 254, 17);
     m_ggeGauge2->setToolTip(QStringLiteral("Percentage set"));
     m_ggeGauge2->setForeColor(Qt::blue);
 
