@@ -2,6 +2,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -528,6 +529,17 @@ private Q_SLOTS:
         QCOMPARE(grid->visibleRows().first().key, *m_table->currentKey());
         QCOMPARE(m_table->fieldAsBytes(QStringLiteral("File Name")),
                  m_dir->filePath("f" + QByteArray::number(160 - cap - 1)));
+
+        // Scrolling shows other rows and leaves the current row alone.
+        const ErrorLogKey current = *m_table->currentKey();
+        QScrollBar* bar = grid->verticalScrollBar();
+        QCOMPARE(bar->maximum(), 60 - cap);
+        for (const int value : {10, 11, 9, 9 + cap, 40, 0}) {
+            bar->setValue(value);
+            QCOMPARE(grid->visibleRows().first().key.fileName,
+                     m_dir->filePath("f" + QByteArray::number(100 + value)));
+        }
+        QCOMPARE(*m_table->currentKey(), current);
     }
 
     void captionColoursFollowFocus()

@@ -40,6 +40,19 @@ DbGrid::DbGrid(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    m_positionTimer.setSingleShot(true);
+    m_positionTimer.setInterval(100);
+    connect(&m_positionTimer, &QTimer::timeout, this, [this] {
+        m_syncingScroll = true;
+        dispatch::run([&] {
+            ErrorLogTable* t = table();
+            if (t && t->Active() && m_top) {
+                m_topIndex = t->rowsBeforeCount(*m_top);
+                verticalScrollBar()->setValue(m_topIndex);
+            }
+        });
+        m_syncingScroll = false;
+    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (!m_syncingScroll)
             dispatch::run([&] { scrolledTo(v); });
@@ -164,7 +177,14 @@ void DbGrid::updateScrollBars()
     const qint32 count = t && t->Active() ? t->RecordCount() : 0;
     v->setRange(0, qMax(0, count - cap));
     v->setPageStep(cap);
-    v->setValue(m_top && count > cap ? t->rowsBeforeCount(*m_top) : 0);
+    // Finding the top row's position counts rows, so a run moving the table
+    // row by row has it done at most every tenth of a second.
+    if (!m_top || count <= cap) {
+        m_topIndex = 0;
+        v->setValue(0);
+    }
+    else if (!m_positionTimer.isActive())
+        m_positionTimer.start();
     const int total = columnWidth(0) + columnWidth(1) + columnWidth(2);
     horizontalScrollBar()->setRange(0, qMax(0, total - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
@@ -177,9 +197,30 @@ void DbGrid::scrolledTo(int value)
     ErrorLogTable* t = table();
     if (!t || !t->Active())
         return;
-    if (const auto row = t->rowAt(value)) {
-        m_top = row->key;
-        m_rows = t->rowsAfter(m_top, visibleRowCapacity(), true);
+    const int cap = visibleRowCapacity();
+    // While the top row's position is still being worked out, steps cannot
+    // be told from jumps.
+    const int delta = m_positionTimer.isActive() ? cap * 3 : value - m_topIndex;
+    m_positionTimer.stop();
+    m_topIndex = value;
+    // Steps and pages move by key from the top row; only a jump of the
+    // slider looks the row up by its position.
+    std::optional<ErrorLogKey> top;
+    if (m_top && delta > 0 && delta <= 2 * cap) {
+        const QList<ErrorLogRow> rows = t->rowsAfter(m_top, delta);
+        if (!rows.isEmpty())
+            top = rows.last().key;
+    } else if (m_top && delta < 0 && -delta <= 2 * cap) {
+        const QList<ErrorLogRow> rows = t->rowsBefore(m_top, -delta);
+        if (!rows.isEmpty())
+            top = rows.last().key;
+    } else if (delta != 0) {
+        if (const auto row = t->rowAt(value))
+            top = row->key;
+    }
+    if (top) {
+        m_top = top;
+        m_rows = t->rowsAfter(m_top, cap, true);
     }
     viewport()->update();
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QList>
+#include <QTimer>
 
 #include <optional>
 
@@ -53,4 +54,6 @@ private:
     std::optional<ErrorLogKey> m_top;
     QList<ErrorLogRow> m_rows;
     bool m_syncingScroll = false;
+    qint32 m_topIndex = 0; ///< the top row's position as last known
+    QTimer m_positionTimer;
 };
