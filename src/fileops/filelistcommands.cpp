@@ -1,16 +1,193 @@
 #include "fileops/filelistcommands.h"
 
+#include <exception>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QTabWidget>
+
 #include "app/mainstate.h"
+#include "controls/filelistbox.h"
+#include "controls/gauge.h"
+#include "fileops/attributespage.h"
+#include "fileops/stamppage.h"
+#include "platform/dispatch.h"
+#include "platform/messages.h"
 
 FileListCommands::FileListCommands(MainState& state, StampPage* stamp, AttributesPage* attributes,
                                    QObject* parent)
     : QObject(parent), m_state(state), m_stamp(stamp), m_attributes(attributes)
 {
+    const auto bind = [this](QAbstractButton* button, void (FileListCommands::*handler)()) {
+        if (button)
+            connect(button, &QAbstractButton::clicked, this, dispatch::guarded(this, handler));
+    };
+    if (m_stamp) {
+        bind(m_stamp->btnStampSelect(), &FileListCommands::btnStampSelectClick);
+        bind(m_stamp->btnStampDeSelect(), &FileListCommands::btnStampDeSelectClick);
+        bind(m_stamp->btnStampRefresh(), &FileListCommands::btnStampRefreshClick);
+    }
+    if (m_attributes) {
+        bind(m_attributes->btnAttributesSelect(), &FileListCommands::btnAttributesSelectClick);
+        bind(m_attributes->btnAttributesDeSelect(), &FileListCommands::btnAttributesDeSelectClick);
+        bind(m_attributes->btnAttributesRefresh(), &FileListCommands::btnAttributesRefreshClick);
+    }
 }
 
-void FileListCommands::btnStampSelectClick() {}
-void FileListCommands::btnStampDeSelectClick() {}
-void FileListCommands::btnStampRefreshClick() {}
-void FileListCommands::btnAttributesSelectClick() {}
-void FileListCommands::btnAttributesDeSelectClick() {}
-void FileListCommands::btnAttributesRefreshClick() {}
+FileListCommands::Pair FileListCommands::pageInFront() const
+{
+    const int page = m_state.TabbedNotebook1 ? m_state.TabbedNotebook1->currentIndex() : -1;
+    if (page == pgStamp && m_stamp)
+        return {m_stamp->FileListBox1(), m_stamp->ggeGauge1()};
+    if (page == pgAttributes && m_attributes)
+        return attributesPair();
+    return {};
+}
+
+FileListCommands::Pair FileListCommands::attributesPair() const
+{
+    if (!m_attributes)
+        return {};
+    return {m_attributes->FileListBox2(), m_attributes->ggeGauge3()};
+}
+
+void FileListCommands::btnStampSelectClick()
+{
+    const Pair pair = pageInFront();
+    if (!pair.list) {
+        msg::beep();
+        return;
+    }
+    selectAll(pair);
+}
+
+void FileListCommands::btnStampDeSelectClick()
+{
+    const Pair pair = pageInFront();
+    if (!pair.list) {
+        msg::beep();
+        return;
+    }
+    deSelectAll(pair);
+}
+
+void FileListCommands::btnStampRefreshClick()
+{
+    const Pair pair = pageInFront();
+    if (!pair.list) {
+        msg::beep();
+        return;
+    }
+    refresh(pair.list);
+}
+
+void FileListCommands::btnAttributesSelectClick()
+{
+    const Pair pair = attributesPair();
+    if (pair.list)
+        selectAll(pair);
+}
+
+void FileListCommands::btnAttributesDeSelectClick()
+{
+    const Pair pair = attributesPair();
+    if (pair.list)
+        deSelectAll(pair);
+}
+
+void FileListCommands::btnAttributesRefreshClick()
+{
+    const Pair pair = attributesPair();
+    if (pair.list)
+        refresh(pair.list);
+}
+
+void FileListCommands::selectAll(const Pair& pair)
+{
+    FileListBox* const list = pair.list;
+    Gauge* const gauge = pair.gauge;
+    if (list->count() == 0) {
+        msg::beep();
+        msg::box(msg::Kind::Warning, QStringLiteral("Files not found\rfor selection."));
+    }
+    const auto finish = [&] {
+        gauge->setProgress(0);
+        list->setEnabled(true);
+    };
+    try {
+        list->setEnabled(false);
+        const qint32 last = list->count() - 1;
+        gauge->setMaxValue(last);
+        for (qint32 i = 0; i <= last; ++i) {
+            gauge->setProgress(i);
+            QCoreApplication::processEvents();
+            if (m_state.CancelRequested == 1) {
+                m_state.CancelRequested = 0;
+                list->Update();
+                break;
+            }
+            list->setSelected(i, true);
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void FileListCommands::deSelectAll(const Pair& pair)
+{
+    FileListBox* const list = pair.list;
+    Gauge* const gauge = pair.gauge;
+    bool found = false;
+    std::exception_ptr error;
+    try {
+        list->setEnabled(false);
+        const qint32 last = list->count() - 1;
+        gauge->setMaxValue(last);
+        for (qint32 i = 0; i <= last; ++i) {
+            gauge->setProgress(i);
+            QCoreApplication::processEvents();
+            if (m_state.CancelRequested == 1) {
+                m_state.CancelRequested = 0;
+                list->Update();
+                break;
+            }
+            if (list->selected(i)) {
+                found = true;
+                list->setSelected(i, false);
+            }
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+
+    gauge->setProgress(0);
+    try {
+        list->Update();
+    } catch (...) {
+        // As in any finally block, the re-read's failure is the one that goes on.
+        error = std::current_exception();
+    }
+    // Also after a failed re-read: a list left disabled could not be used at all.
+    list->setEnabled(true);
+    if (error)
+        std::rethrow_exception(error);
+
+    if (!found) {
+        msg::beep();
+        msg::box(msg::Kind::Warning, QStringLiteral("Selected files not found\rfor de-selection."));
+    }
+}
+
+void FileListCommands::refresh(FileListBox* list)
+{
+    list->setEnabled(false);
+    try {
+        list->Update();
+    } catch (...) {
+        list->setEnabled(true);
+        throw;
+    }
+    list->setEnabled(true);
+}

@@ -5,8 +5,13 @@
 struct MainState;
 class StampPage;
 class AttributesPage;
+class FileListBox;
+class Gauge;
 
-/// Select all, de-select all and refresh on the two file lists.
+/// Select all, de-select all and refresh on the two file lists. Select all
+/// and de-select all walk the list one entry at a time, moving the page's
+/// gauge and letting events through per entry, so Cancel (CancelRequested)
+/// stops them; the list they walk is disabled meanwhile.
 class FileListCommands final : public QObject
 {
     Q_OBJECT
@@ -16,7 +21,8 @@ public:
     FileListCommands(MainState& state, StampPage* stamp, AttributesPage* attributes,
                      QObject* parent = nullptr);
 
-    // For the page in front (Stamp page's buttons and the Edit menu).
+    // For the page in front (Stamp page's buttons and the Edit menu); on a
+    // page without a file list they only beep.
     void btnStampSelectClick();
     void btnStampDeSelectClick();
     void btnStampRefreshClick();
@@ -26,6 +32,20 @@ public:
     void btnAttributesRefreshClick();
 
 private:
+    /// A file list and the gauge that shows a walk over it.
+    struct Pair
+    {
+        FileListBox* list = nullptr;
+        Gauge* gauge = nullptr;
+    };
+
+    /// The page in front's pair; none for a page without a file list.
+    Pair pageInFront() const;
+    Pair attributesPair() const;
+    void selectAll(const Pair& pair);
+    void deSelectAll(const Pair& pair);
+    void refresh(FileListBox* list);
+
     MainState& m_state;
     StampPage* m_stamp;
     AttributesPage* m_attributes;
