@@ -4,10 +4,18 @@
 //
 //   bench_filelist [--quick]    (QT_QPA_PLATFORM=offscreen is fine)
 
+#include "app/mainstate.h"
 #include "controls/filelistbox.h"
+#include "fileops/attributespage.h"
+#include "fileops/filelistcommands.h"
+#include "fileops/sleeper.h"
+#include "fileops/stamppage.h"
+#include "platform/messages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -22,7 +30,7 @@ namespace {
 struct Sample
 {
     qint32 entries = 0;
-    double reRead = 0, update = 0, flags = 0, select = 0, deSelect = 0; // microseconds per entry
+    double reRead = 0, update = 0, flags = 0, select = 0, deSelect = 0, selectAll = 0, deSelectAll = 0; // microseconds per entry
 };
 
 double perEntry(qint32 n, const std::function<void()>& work)
@@ -77,6 +85,27 @@ Sample measure(qint32 n)
                 list.setSelected(i, false);
         }
     });
+
+    // The commands over the Stamp page's list, as the user runs them.
+    MainState state;
+    TSleeper sleeper;
+    QLabel status;
+    QTabWidget notebook;
+    state.Sleeper1 = &sleeper;
+    state.Label7 = &status;
+    state.TabbedNotebook1 = &notebook;
+    auto* stamp = new StampPage(state);
+    notebook.addTab(stamp, QStringLiteral("&Stamp"));
+    notebook.addTab(new QWidget, QStringLiteral("&Calendar"));
+    notebook.addTab(new QWidget, QStringLiteral("&Error Log"));
+    notebook.addTab(new AttributesPage(state), QStringLiteral("&Attributes"));
+    FileListCommands commands(state, stamp, nullptr);
+    notebook.resize(700, 500);
+    notebook.show();
+    stamp->FileListBox1()->setDirectory(path);
+    QCoreApplication::processEvents();
+    s.selectAll = perEntry(n, [&] { commands.btnStampSelectClick(); });
+    s.deSelectAll = perEntry(n, [&] { commands.btnStampDeSelectClick(); });
     return s;
 }
 
@@ -101,5 +130,7 @@ int main(int argc, char** argv)
     row("read every selected flag", a.flags, b.flags);
     row("select walk + events", a.select, b.select);
     row("de-select walk + events", a.deSelect, b.deSelect);
+    row("select all command", a.selectAll, b.selectAll);
+    row("de-select all command", a.deSelectAll, b.deSelectAll);
     return 0;
 }
