@@ -9,6 +9,8 @@
 #include "fileops/sleeper.h"
 #include "fileops/stamppage.h"
 #include "platform/clock.h"
+#include "platform/dispatch.h"
+#include "platform/errors.h"
 #include "platform/regional.h"
 #include "scriptedmessages.h"
 #include "testdir.h"
@@ -17,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -167,6 +170,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        QDir::setCurrent(QDir::rootPath());
+        dispatch::setExceptionHandler({});
         m_page.reset();
         m_table.reset();
         m_db.reset();
@@ -428,6 +433,7 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         const QList<QByteArray> paths = makeFiles(names, selected, readOnly);
         typeStampTexts();
+        QDir::setCurrent(QFile::decodeName(m_work->path())); // files go by their full paths
         StatusRecorder recorder(m_label7.get());
         qint32 maxDuringWalk = -1;
         recorder.onText = [&](const QString& text) {
@@ -494,6 +500,77 @@ private Q_SLOTS:
         QCOMPARE(mtimeOf(paths[1]), (goOn ? kStamp : kOld).toSecsSinceEpoch());
         QCOMPARE(m_table->RecordCount(), 0);
         QCOMPARE(m_page->ggeGauge1()->MaxValue(), 0);
+    }
+
+    void textsReadForEveryFile()
+    {
+        const QList<QByteArray> paths = makeFiles({"a.txt", "b.txt"}, {0, 1});
+        typeStampTexts();
+        StatusRecorder recorder(m_label7.get());
+        recorder.onText = [this](const QString& text) {
+            if (text.startsWith(QLatin1String("1 OF 2")))
+                m_page->mskInputTime()->setText(QStringLiteral("9:00 AM"));
+        };
+        click();
+        QCOMPARE(mtimeOf(paths[0]), kStamp.toSecsSinceEpoch());
+        QCOMPARE(mtimeOf(paths[1]), QDateTime(QDate(2026, 12, 21), QTime(9, 0)).toSecsSinceEpoch());
+    }
+
+    void listShortenedDuringWalk()
+    {
+        // A re-read during a pause leaves fewer entries: the next read beyond
+        // the end ends the walk as an unexpected error, after the finally steps.
+        const QList<QByteArray> paths = makeFiles({"a.txt", "b.txt", "c.txt"}, {0, 1, 2});
+        typeStampTexts();
+        QStringList errors;
+        dispatch::setExceptionHandler([&](const std::exception& e) {
+            errors << QString::fromLatin1(dynamic_cast<const ListIndexError*>(&e) ? "list index" : e.what());
+        });
+        StatusRecorder recorder(m_label7.get());
+        recorder.onText = [&](const QString& text) {
+            if (!text.startsWith(QLatin1String("1 OF 3")))
+                return;
+            ::unlink(paths[1].constData());
+            ::unlink(paths[2].constData());
+            list()->Update();
+        };
+        click();
+        QCOMPARE(errors, QStringList{"list index"});
+        QCOMPARE(m_label7->text(), QStringLiteral("1 OF 3; successfully stamped: A.TXT ~"));
+        QCOMPARE(m_page->ggeGauge1()->MaxValue(), 0);
+        QCOMPARE(m_page->ggeGauge1()->Progress(), 0);
+    }
+
+    void pendingRowAtTheEnd_data()
+    {
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("posted") << true << 1;
+        QTest::newRow("post fails: cancelled") << false << 0;
+    }
+    void pendingRowAtTheEnd()
+    {
+        // A row left pending while the walk let events through is posted at
+        // its end, or dropped when it cannot be posted.
+        QFETCH(bool, complete);
+        QFETCH(int, rows);
+        makeFiles({"a.txt"}, {0});
+        typeStampTexts();
+        StatusRecorder recorder(m_label7.get());
+        recorder.onText = [&](const QString& text) {
+            if (!text.startsWith(QLatin1String("1 OF 1")))
+                return;
+            m_table->Insert();
+            if (complete) {
+                m_table->setFieldAsBytes(QStringLiteral("File Name"), "/pending");
+                m_table->setFieldAsDate(QStringLiteral("Date"), QDate(2026, 12, 21));
+                m_table->setFieldAsTime(QStringLiteral("Time"), QTime(9, 0));
+            }
+        };
+        click();
+        QCOMPARE(m_messages->take(), QStringList());
+        QCOMPARE(m_table->State(), DataSetState::Browse);
+        QCOMPARE(m_table->RecordCount(), rows);
     }
 
     void cancelBeforeWalk()
