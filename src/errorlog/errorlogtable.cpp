@@ -78,9 +78,9 @@ QVariant fieldParameter(int index, const QVariant& value)
     case Kind::Path:
         return pathParameter(value.toByteArray());
     case Kind::Date:
-        return value.toDate().toString(kDateFormat);
+        return value.toDate().toString(Qt::ISODate);
     case Kind::Time:
-        return value.toTime().toString(kTimeFormat);
+        return value.toTime().toString(Qt::ISODateWithMs);
     case Kind::Boolean:
         return value.toBool() ? 1 : 0;
     case Kind::Calculated:
@@ -92,8 +92,37 @@ QVariant fieldParameter(int index, const QVariant& value)
 void bindKey(QSqlQuery& q, const ErrorLogKey& key)
 {
     q.addBindValue(pathParameter(key.fileName));
-    q.addBindValue(key.date.toString(kDateFormat));
-    q.addBindValue(key.time.toString(kTimeFormat));
+    q.addBindValue(key.date.toString(Qt::ISODate));
+    q.addBindValue(key.time.toString(Qt::ISODateWithMs));
+}
+
+/// Digits at [from, from + n) of s as a number, or -1.
+int digits(const QString& s, int from, int n)
+{
+    int v = 0;
+    for (int i = from; i < from + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The stored forms are fixed, so they are read by hand: the general date
+// parser costs more than the rest of a row fetch.
+QDate readDate(const QString& s)
+{
+    if (s.size() != 10 || s[4] != u'-' || s[7] != u'-')
+        return {};
+    return QDate(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
+}
+
+QTime readTime(const QString& s)
+{
+    if (s.size() != 12 || s[2] != u':' || s[5] != u':' || s[8] != u'.')
+        return {};
+    return QTime(digits(s, 0, 2), digits(s, 3, 2), digits(s, 6, 2), digits(s, 9, 3));
 }
 
 ErrorLogValues readValues(const QSqlQuery& q)
@@ -109,13 +138,13 @@ ErrorLogValues readValues(const QSqlQuery& q)
                                                          : raw.toString().toUtf8();
             break;
         case Kind::Date: {
-            const QDate d = QDate::fromString(raw.toString(), kDateFormat);
+            const QDate d = readDate(raw.toString());
             if (d.isValid())
                 v[i] = d;
             break;
         }
         case Kind::Time: {
-            const QTime t = QTime::fromString(raw.toString(), kTimeFormat);
+            const QTime t = readTime(raw.toString());
             if (t.isValid())
                 v[i] = t;
             break;
@@ -962,9 +991,9 @@ QString ErrorLogTable::fieldAsString(const QString& name) const
     case Kind::Path:
         return QFile::decodeName(v.toByteArray());
     case Kind::Date:
-        return v.toDate().toString(kDateFormat);
+        return v.toDate().toString(Qt::ISODate);
     case Kind::Time:
-        return v.toTime().toString(kTimeFormat);
+        return v.toTime().toString(Qt::ISODateWithMs);
     case Kind::Boolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case Kind::Calculated:
