@@ -75,9 +75,10 @@ private Q_SLOTS:
         QTest::newRow("en_GB") << "en_GB" << make("dd/mm/yyyy", "/", ":", true, true, "am", "pm");
         QTest::newRow("de_DE") << "de_DE" << make("dd/mm/yy", ".", ":", true, true, "AM", "PM");
         QTest::newRow("sv_SE") << "sv_SE" << make("yyyy/mm/dd", "-", ":", true, true, "fm", "em");
-        QTest::newRow("hu_HU") << "hu_HU" << make("yyyy/mm/dd", ".", ":", true, false, "de.", "du.");
-        QTest::newRow("ko_KR 12-hour") << "ko_KR"
-                                       << make("yy/m/d", ".", ":", false, false, "오전", "오후");
+        QTest::newRow("hu_HU") << "hu_HU"
+                               << make("yyyy/mm/dd", ".", ":", true, false, "de.", "du.");
+        QTest::newRow("ko_KR 12-hour")
+            << "ko_KR" << make("yy/m/d", ".", ":", false, false, "오전", "오후");
     }
     void fromLocale()
     {
@@ -152,37 +153,68 @@ private Q_SLOTS:
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDate>("expected"); // invalid: does not read
-        QTest::newRow("us") << "us" << "12/21/2026" << QDate(2026, 12, 21);
-        QTest::newRow("us spaces") << "us" << " 12 / 21 /2026  " << QDate(2026, 12, 21);
-        QTest::newRow("yy 26 is 2026") << "us" << "12/21/26" << QDate(2026, 12, 21);
-        QTest::newRow("yy 00 is 2000") << "us" << "1/2/00" << QDate(2000, 1, 2);
-        QTest::newRow("yy 05 is 2005") << "us" << "1/2/05" << QDate(2005, 1, 2);
-        QTest::newRow("yy 79 is 2079") << "us" << "1/2/79" << QDate(2079, 1, 2);
-        QTest::newRow("yy 80 is 1980") << "us" << "1/2/80" << QDate(1980, 1, 2);
-        QTest::newRow("yy 99 is 1999") << "us" << "1/2/99" << QDate(1999, 1, 2);
-        QTest::newRow("three digits as typed") << "us" << "1/2/005" << QDate(5, 1, 2);
-        QTest::newRow("four digits as typed") << "us" << "1/2/0099" << QDate(99, 1, 2);
-        QTest::newRow("year 1979") << "us" << "1/2/1979" << QDate(1979, 1, 2);
-        QTest::newRow("year 9999") << "us" << "12/31/9999" << QDate(9999, 12, 31);
-        QTest::newRow("two numbers: this year") << "us" << "3/4" << QDate(2026, 3, 4);
-        QTest::newRow("de two numbers: day first") << "de" << "3.4" << QDate(2026, 4, 3);
-        QTest::newRow("de") << "de" << "21.12.2026" << QDate(2026, 12, 21);
-        QTest::newRow("de leap day") << "de" << "29.2.2024" << QDate(2024, 2, 29);
-        QTest::newRow("iso year first") << "iso" << "26-12-21" << QDate(2026, 12, 21);
-        QTest::newRow("iso two numbers: month, day") << "iso" << "12-21" << QDate(2026, 12, 21);
-        QTest::newRow("no such day") << "us" << "2/30/2026" << QDate();
-        QTest::newRow("de not a leap year") << "de" << "29.2.2025" << QDate();
-        QTest::newRow("month 13") << "us" << "13/1/2026" << QDate();
-        QTest::newRow("year 0") << "us" << "1/1/000" << QDate();
-        QTest::newRow("year 10000") << "us" << "1/1/10000" << QDate();
-        QTest::newRow("empty") << "us" << "" << QDate();
-        QTest::newRow("one number") << "us" << "12" << QDate();
-        QTest::newRow("four numbers") << "us" << "1/2/2026/4" << QDate();
-        QTest::newRow("trailing separator") << "us" << "1/2/" << QDate();
-        QTest::newRow("trailing text") << "us" << "1/2/2026 x" << QDate();
-        QTest::newRow("wrong separator") << "us" << "1-2-2026" << QDate();
-        QTest::newRow("letters") << "us" << "a/b/c" << QDate();
-        QTest::newRow("huge number") << "us" << "1/2/99999999999999" << QDate();
+        QTest::newRow("us") << "us"
+                            << "12/21/2026" << QDate(2026, 12, 21);
+        QTest::newRow("us spaces") << "us"
+                                   << " 12 / 21 /2026  " << QDate(2026, 12, 21);
+        QTest::newRow("yy 26 is 2026") << "us"
+                                       << "12/21/26" << QDate(2026, 12, 21);
+        QTest::newRow("yy 00 is 2000") << "us"
+                                       << "1/2/00" << QDate(2000, 1, 2);
+        QTest::newRow("yy 05 is 2005") << "us"
+                                       << "1/2/05" << QDate(2005, 1, 2);
+        QTest::newRow("yy 79 is 2079") << "us"
+                                       << "1/2/79" << QDate(2079, 1, 2);
+        QTest::newRow("yy 80 is 1980") << "us"
+                                       << "1/2/80" << QDate(1980, 1, 2);
+        QTest::newRow("yy 99 is 1999") << "us"
+                                       << "1/2/99" << QDate(1999, 1, 2);
+        QTest::newRow("three digits as typed") << "us"
+                                               << "1/2/005" << QDate(5, 1, 2);
+        QTest::newRow("four digits as typed") << "us"
+                                              << "1/2/0099" << QDate(99, 1, 2);
+        QTest::newRow("year 1979") << "us"
+                                   << "1/2/1979" << QDate(1979, 1, 2);
+        QTest::newRow("year 9999") << "us"
+                                   << "12/31/9999" << QDate(9999, 12, 31);
+        QTest::newRow("two numbers: this year") << "us"
+                                                << "3/4" << QDate(2026, 3, 4);
+        QTest::newRow("de two numbers: day first") << "de"
+                                                   << "3.4" << QDate(2026, 4, 3);
+        QTest::newRow("de") << "de"
+                            << "21.12.2026" << QDate(2026, 12, 21);
+        QTest::newRow("de leap day") << "de"
+                                     << "29.2.2024" << QDate(2024, 2, 29);
+        QTest::newRow("iso year first") << "iso"
+                                        << "26-12-21" << QDate(2026, 12, 21);
+        QTest::newRow("iso two numbers: month, day") << "iso"
+                                                     << "12-21" << QDate(2026, 12, 21);
+        QTest::newRow("no such day") << "us"
+                                     << "2/30/2026" << QDate();
+        QTest::newRow("de not a leap year") << "de"
+                                            << "29.2.2025" << QDate();
+        QTest::newRow("month 13") << "us"
+                                  << "13/1/2026" << QDate();
+        QTest::newRow("year 0") << "us"
+                                << "1/1/000" << QDate();
+        QTest::newRow("year 10000") << "us"
+                                    << "1/1/10000" << QDate();
+        QTest::newRow("empty") << "us"
+                               << "" << QDate();
+        QTest::newRow("one number") << "us"
+                                    << "12" << QDate();
+        QTest::newRow("four numbers") << "us"
+                                      << "1/2/2026/4" << QDate();
+        QTest::newRow("trailing separator") << "us"
+                                            << "1/2/" << QDate();
+        QTest::newRow("trailing text") << "us"
+                                       << "1/2/2026 x" << QDate();
+        QTest::newRow("wrong separator") << "us"
+                                         << "1-2-2026" << QDate();
+        QTest::newRow("letters") << "us"
+                                 << "a/b/c" << QDate();
+        QTest::newRow("huge number") << "us"
+                                     << "1/2/99999999999999" << QDate();
     }
     void readDate()
     {
@@ -200,30 +232,54 @@ private Q_SLOTS:
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QTime>("expected"); // invalid: does not read
-        QTest::newRow("PM adds 12") << "us" << "1:05 PM" << QTime(13, 5);
-        QTest::newRow("pm any case") << "us" << "1:05 pM" << QTime(13, 5);
-        QTest::newRow("no space before designator") << "us" << "1:05:07pm" << QTime(13, 5, 7);
-        QTest::newRow("12 AM is 0") << "us" << "12:30 AM" << QTime(0, 30);
-        QTest::newRow("12 PM is noon") << "us" << "12:00:00 PM" << QTime(12, 0);
-        QTest::newRow("spaces everywhere") << "us" << " 1 : 05 : 07  PM  " << QTime(13, 5, 7);
-        QTest::newRow("24-hour text") << "us" << "13:05:07" << QTime(13, 5, 7);
-        QTest::newRow("no seconds") << "us" << "23:59" << QTime(23, 59);
-        QTest::newRow("13 PM") << "us" << "13:00 PM" << QTime();
-        QTest::newRow("0 AM") << "us" << "0:30 AM" << QTime();
-        QTest::newRow("hour 24") << "us" << "24:00" << QTime();
-        QTest::newRow("minute 60") << "us" << "1:60" << QTime();
-        QTest::newRow("second 60") << "us" << "1:05:60" << QTime();
-        QTest::newRow("hours only") << "us" << "1" << QTime();
-        QTest::newRow("no minutes") << "us" << "1:" << QTime();
-        QTest::newRow("separator without seconds") << "us" << "1:05:" << QTime();
-        QTest::newRow("text after designator") << "us" << "1:05 PMX" << QTime();
-        QTest::newRow("unknown designator") << "us" << "1:05 XM" << QTime();
-        QTest::newRow("empty") << "us" << "" << QTime();
-        QTest::newRow("iso regional designator") << "iso" << "1.05 EM" << QTime(13, 5);
-        QTest::newRow("iso AM under any setting") << "iso" << "1.05 am" << QTime(1, 5);
-        QTest::newRow("iso wrong separator") << "iso" << "1:05" << QTime();
-        QTest::newRow("de 24-hour") << "de" << "09:03:04" << QTime(9, 3, 4);
-        QTest::newRow("de PM under a 24-hour clock") << "de" << "1:05 PM" << QTime(13, 5);
+        QTest::newRow("PM adds 12") << "us"
+                                    << "1:05 PM" << QTime(13, 5);
+        QTest::newRow("pm any case") << "us"
+                                     << "1:05 pM" << QTime(13, 5);
+        QTest::newRow("no space before designator") << "us"
+                                                    << "1:05:07pm" << QTime(13, 5, 7);
+        QTest::newRow("12 AM is 0") << "us"
+                                    << "12:30 AM" << QTime(0, 30);
+        QTest::newRow("12 PM is noon") << "us"
+                                       << "12:00:00 PM" << QTime(12, 0);
+        QTest::newRow("spaces everywhere") << "us"
+                                           << " 1 : 05 : 07  PM  " << QTime(13, 5, 7);
+        QTest::newRow("24-hour text") << "us"
+                                      << "13:05:07" << QTime(13, 5, 7);
+        QTest::newRow("no seconds") << "us"
+                                    << "23:59" << QTime(23, 59);
+        QTest::newRow("13 PM") << "us"
+                               << "13:00 PM" << QTime();
+        QTest::newRow("0 AM") << "us"
+                              << "0:30 AM" << QTime();
+        QTest::newRow("hour 24") << "us"
+                                 << "24:00" << QTime();
+        QTest::newRow("minute 60") << "us"
+                                   << "1:60" << QTime();
+        QTest::newRow("second 60") << "us"
+                                   << "1:05:60" << QTime();
+        QTest::newRow("hours only") << "us"
+                                    << "1" << QTime();
+        QTest::newRow("no minutes") << "us"
+                                    << "1:" << QTime();
+        QTest::newRow("separator without seconds") << "us"
+                                                   << "1:05:" << QTime();
+        QTest::newRow("text after designator") << "us"
+                                               << "1:05 PMX" << QTime();
+        QTest::newRow("unknown designator") << "us"
+                                            << "1:05 XM" << QTime();
+        QTest::newRow("empty") << "us"
+                               << "" << QTime();
+        QTest::newRow("iso regional designator") << "iso"
+                                                 << "1.05 EM" << QTime(13, 5);
+        QTest::newRow("iso AM under any setting") << "iso"
+                                                  << "1.05 am" << QTime(1, 5);
+        QTest::newRow("iso wrong separator") << "iso"
+                                             << "1:05" << QTime();
+        QTest::newRow("de 24-hour") << "de"
+                                    << "09:03:04" << QTime(9, 3, 4);
+        QTest::newRow("de PM under a 24-hour clock") << "de"
+                                                     << "1:05 PM" << QTime(13, 5);
     }
     void readTime()
     {

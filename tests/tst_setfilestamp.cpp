@@ -30,7 +30,9 @@ QByteArray makeFile(const QTemporaryDir& dir, const QByteArray& name, mode_t mod
 
 struct stat statOf(const QByteArray& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     ::stat(path.constData(), &st);
     return st;
 }
@@ -89,10 +91,10 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QTime>("time");
         QTest::addColumn<QDateTime>("expected");
-        QTest::newRow("winter")
-            << QDate(2026, 12, 21) << QTime(13, 5, 7) << QDateTime(QDate(2026, 12, 21), QTime(13, 5, 6));
-        QTest::newRow("summer")
-            << QDate(2026, 6, 1) << QTime(23, 59, 58) << QDateTime(QDate(2026, 6, 1), QTime(23, 59, 58));
+        QTest::newRow("winter") << QDate(2026, 12, 21) << QTime(13, 5, 7)
+                                << QDateTime(QDate(2026, 12, 21), QTime(13, 5, 6));
+        QTest::newRow("summer") << QDate(2026, 6, 1) << QTime(23, 59, 58)
+                                << QDateTime(QDate(2026, 6, 1), QTime(23, 59, 58));
         QTest::newRow("zero words")
             << QDate(1979, 1, 1) << QTime(8, 0, 0) << QDateTime(QDate(1980, 1, 1), QTime(0, 0, 0));
     }
@@ -101,7 +103,8 @@ private Q_SLOTS:
         QFETCH(QDate, date);
         QFETCH(QTime, time);
         QFETCH(QDateTime, expected);
-        QCOMPARE(qint64(DosDateTimeToTime(PackDosDateTime(date, time))), expected.toSecsSinceEpoch());
+        QCOMPARE(qint64(DosDateTimeToTime(PackDosDateTime(date, time))),
+                 expected.toSecsSinceEpoch());
     }
 
     void stamp_data()
@@ -112,18 +115,27 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("expected"); // invalid: the time stays
         const QDateTime zero(QDate(1980, 1, 1), QTime(0, 0, 0));
         QTest::newRow("odd second moves down")
-            << "12/21/2026" << "1:05:07 PM" << true << QDateTime(QDate(2026, 12, 21), QTime(13, 5, 6));
+            << "12/21/2026"
+            << "1:05:07 PM" << true << QDateTime(QDate(2026, 12, 21), QTime(13, 5, 6));
         QTest::newRow("summer time")
-            << "6/1/2026" << "11:00:00 PM" << true << QDateTime(QDate(2026, 6, 1), QTime(23, 0, 0));
+            << "6/1/2026"
+            << "11:00:00 PM" << true << QDateTime(QDate(2026, 6, 1), QTime(23, 0, 0));
         QTest::newRow("two-digit year")
-            << "12/21/26" << "12:00:00 AM" << true << QDateTime(QDate(2026, 12, 21), QTime(0, 0));
+            << "12/21/26"
+            << "12:00:00 AM" << true << QDateTime(QDate(2026, 12, 21), QTime(0, 0));
         QTest::newRow("two-digit year 80")
-            << "3/4/80" << "0:00" << true << QDateTime(QDate(1980, 3, 4), QTime(0, 0));
-        QTest::newRow("1979 gives the zero stamp") << "12/31/1979" << "10:00" << true << zero;
-        QTest::newRow("2100 gives the zero stamp") << "1/1/2100" << "10:00" << true << zero;
-        QTest::newRow("bad date") << "2/30/2026" << "10:00" << false << QDateTime();
-        QTest::newRow("bad time") << "12/21/2026" << "13:00 PM" << false << QDateTime();
-        QTest::newRow("empty texts") << "" << "" << false << QDateTime();
+            << "3/4/80"
+            << "0:00" << true << QDateTime(QDate(1980, 3, 4), QTime(0, 0));
+        QTest::newRow("1979 gives the zero stamp") << "12/31/1979"
+                                                   << "10:00" << true << zero;
+        QTest::newRow("2100 gives the zero stamp") << "1/1/2100"
+                                                   << "10:00" << true << zero;
+        QTest::newRow("bad date") << "2/30/2026"
+                                  << "10:00" << false << QDateTime();
+        QTest::newRow("bad time") << "12/21/2026"
+                                  << "13:00 PM" << false << QDateTime();
+        QTest::newRow("empty texts") << ""
+                                     << "" << false << QDateTime();
     }
     void stamp()
     {
@@ -157,8 +169,8 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(bool, create);
         QTemporaryDir dir;
-        const QByteArray path = create ? makeFile(dir, name, mode_t(mode))
-                                       : QFile::encodeName(dir.path()) + '/' + name;
+        const QByteArray path =
+            create ? makeFile(dir, name, mode_t(mode)) : QFile::encodeName(dir.path()) + '/' + name;
         if (name == "sub")
             QVERIFY(::mkdir(path.constData(), 0755) == 0);
         // Also as root, which may open any file for writing.

@@ -65,7 +65,9 @@ private:
 
 qint64 mtimeOf(const QByteArray& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     ::stat(path.constData(), &st);
     return qint64(st.st_mtim.tv_sec);
 }
@@ -194,29 +196,75 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<int>("helpContext");
-        QTest::newRow("directories") << "DirectoryListBox1" << "" << "Directory selection" << 102;
-        QTest::newRow("drives") << "DriveComboBox1" << "" << "Drive selection" << 103;
-        QTest::newRow("files") << "FileListBox1" << "" << "File selection" << 104;
-        QTest::newRow("filter") << "FilterComboBox1" << "" << "Select type of files to be viewed" << 105;
-        QTest::newRow("speed bar") << "ScrollBar1" << "" << "Select Stamping speed" << 106;
-        QTest::newRow("date") << "mskInputDate" << "" << "Date to be Stamped" << 116;
-        QTest::newRow("time") << "mskInputTime" << "" << "Time to be Stamped" << 117;
-        QTest::newRow("select") << "btnStampSelect" << "Selec&t" << "Select all files" << 112;
-        QTest::newRow("de-select") << "btnStampDeSelect" << "&de-select" << "De-select all files" << 113;
-        QTest::newRow("refresh") << "btnStampRefresh" << "&Refresh" << "Update file list" << 114;
-        QTest::newRow("stamp") << "btnStampStamp" << "Sta&mp" << "Stamp selected files" << 107;
-        QTest::newRow("cancel") << "btnStampCancel" << "Cancel&?" << "Cancel Stamping" << 108;
-        QTest::newRow("help") << "btnStampHelp" << "Help&!" << "Overview of Stamp-Panel" << 101;
-        QTest::newRow("speed panel") << "Panel4" << "" << "Select Stamping speed" << 0;
-        QTest::newRow("speed caption") << "Label15" << "Stamping Speed: " << "" << 0;
-        QTest::newRow("speed label") << "lblStampingSpeed" << "Medium" << "Speed of file stamping" << 0;
-        QTest::newRow("gauge") << "ggeGauge1" << "" << "Percentage Stamped" << 0;
-        QTest::newRow("date label") << "Label1" << "Date To Stamp" << "" << 0;
-        QTest::newRow("time label") << "Label2" << "Time To Stamp" << "" << 0;
-        QTest::newRow("fields bevel") << "Bevel4" << "" << "Date and Time to be Stamped" << 0;
-        QTest::newRow("clock date") << "lblTimerDate" << "" << "Current Date" << 0;
-        QTest::newRow("clock time") << "lblTimerTime" << "" << "Current Time" << 0;
-        QTest::newRow("clock bevel") << "Bevel5" << "" << "Display of current Date and Time" << 0;
+        QTest::newRow("directories") << "DirectoryListBox1"
+                                     << ""
+                                     << "Directory selection" << 102;
+        QTest::newRow("drives") << "DriveComboBox1"
+                                << ""
+                                << "Drive selection" << 103;
+        QTest::newRow("files") << "FileListBox1"
+                               << ""
+                               << "File selection" << 104;
+        QTest::newRow("filter") << "FilterComboBox1"
+                                << ""
+                                << "Select type of files to be viewed" << 105;
+        QTest::newRow("speed bar") << "ScrollBar1"
+                                   << ""
+                                   << "Select Stamping speed" << 106;
+        QTest::newRow("date") << "mskInputDate"
+                              << ""
+                              << "Date to be Stamped" << 116;
+        QTest::newRow("time") << "mskInputTime"
+                              << ""
+                              << "Time to be Stamped" << 117;
+        QTest::newRow("select") << "btnStampSelect"
+                                << "Selec&t"
+                                << "Select all files" << 112;
+        QTest::newRow("de-select") << "btnStampDeSelect"
+                                   << "&de-select"
+                                   << "De-select all files" << 113;
+        QTest::newRow("refresh") << "btnStampRefresh"
+                                 << "&Refresh"
+                                 << "Update file list" << 114;
+        QTest::newRow("stamp") << "btnStampStamp"
+                               << "Sta&mp"
+                               << "Stamp selected files" << 107;
+        QTest::newRow("cancel") << "btnStampCancel"
+                                << "Cancel&?"
+                                << "Cancel Stamping" << 108;
+        QTest::newRow("help") << "btnStampHelp"
+                              << "Help&!"
+                              << "Overview of Stamp-Panel" << 101;
+        QTest::newRow("speed panel") << "Panel4"
+                                     << ""
+                                     << "Select Stamping speed" << 0;
+        QTest::newRow("speed caption") << "Label15"
+                                       << "Stamping Speed: "
+                                       << "" << 0;
+        QTest::newRow("speed label") << "lblStampingSpeed"
+                                     << "Medium"
+                                     << "Speed of file stamping" << 0;
+        QTest::newRow("gauge") << "ggeGauge1"
+                               << ""
+                               << "Percentage Stamped" << 0;
+        QTest::newRow("date label") << "Label1"
+                                    << "Date To Stamp"
+                                    << "" << 0;
+        QTest::newRow("time label") << "Label2"
+                                    << "Time To Stamp"
+                                    << "" << 0;
+        QTest::newRow("fields bevel") << "Bevel4"
+                                      << ""
+                                      << "Date and Time to be Stamped" << 0;
+        QTest::newRow("clock date") << "lblTimerDate"
+                                    << ""
+                                    << "Current Date" << 0;
+        QTest::newRow("clock time") << "lblTimerTime"
+                                    << ""
+                                    << "Current Time" << 0;
+        QTest::newRow("clock bevel") << "Bevel5"
+                                     << ""
+                                     << "Display of current Date and Time" << 0;
     }
     void controls()
     {
@@ -233,8 +281,8 @@ private Q_SLOTS:
         else if (auto* label = qobject_cast<QLabel*>(w))
             QCOMPARE(label->text(), caption);
         if (qobject_cast<QLabel*>(w)) {
-            const QColor expected = name == QLatin1String("lblStampingSpeed") ? QColor(0x80, 0, 0)
-                                                                              : QColor(0, 0, 0x80);
+            const QColor expected =
+                name == QLatin1String("lblStampingSpeed") ? QColor(0x80, 0, 0) : QColor(0, 0, 0x80);
             QCOMPARE(w->palette().color(QPalette::WindowText), expected);
         }
     }
@@ -287,8 +335,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("twentyFour");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
-        QTest::newRow("defaults") << false << "12/21/26" << "10:00:00 AM";
-        QTest::newRow("24-hour") << true << "12/21/26" << "10:00:00";
+        QTest::newRow("defaults") << false << "12/21/26"
+                                  << "10:00:00 AM";
+        QTest::newRow("24-hour") << true << "12/21/26"
+                                 << "10:00:00";
     }
     void initialTexts()
     {
@@ -316,8 +366,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("german");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
-        QTest::newRow("defaults") << false << "12/21/26" << "1:05:07 pm";
-        QTest::newRow("d.m.y, 24-hour") << true << "21.12.2026" << "13:05:07";
+        QTest::newRow("defaults") << false << "12/21/26"
+                                  << "1:05:07 pm";
+        QTest::newRow("d.m.y, 24-hour") << true << "21.12.2026"
+                                        << "13:05:07";
     }
     void clock()
     {
@@ -413,14 +465,14 @@ private Q_SLOTS:
             << QStringList{g, "2 OF 2; Unable to open: B ~", "5 OF 2; Unable to open: E ~",
                            "Files successfully stamped: NONE ~"}
             << QStringList{"beep", "beep", "beep"};
-        QTest::newRow("one entry")
-            << QList<QByteArray>{"only.txt"} << IntList{0} << IntList{}
-            << QStringList{g, "1 OF 1; successfully stamped: ONLY.TXT ~",
-                           "Files successfully stamped: 1 OF 1 ~"}
-            << QStringList{};
+        QTest::newRow("one entry") << QList<QByteArray>{"only.txt"} << IntList{0} << IntList{}
+                                   << QStringList{g, "1 OF 1; successfully stamped: ONLY.TXT ~",
+                                                  "Files successfully stamped: 1 OF 1 ~"}
+                                   << QStringList{};
         QTest::newRow("unselected skipped, ASCII upper-cased")
             << QList<QByteArray>{"Mixed \xc3\xa4.txt", "skip.txt"} << IntList{0} << IntList{}
-            << QStringList{g, QString::fromUtf8("1 OF 1; successfully stamped: MIXED \xc3\xa4.TXT ~"),
+            << QStringList{g,
+                           QString::fromUtf8("1 OF 1; successfully stamped: MIXED \xc3\xa4.TXT ~"),
                            "Files successfully stamped: 1 OF 1 ~"}
             << QStringList{};
     }
@@ -479,8 +531,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("goOn");
         QTest::addColumn<QStringList>("tail");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("OK goes on") << true << QStringList{} << "Files successfully stamped: 1 OF 2 ~";
-        QTest::newRow("Cancel stops") << false << QStringList{"beep"} << "Files successfully stamped: NONE ~";
+        QTest::newRow("OK goes on")
+            << true << QStringList{} << "Files successfully stamped: 1 OF 2 ~";
+        QTest::newRow("Cancel stops")
+            << false << QStringList{"beep"} << "Files successfully stamped: NONE ~";
     }
     void failureNotLogged()
     {
@@ -492,9 +546,9 @@ private Q_SLOTS:
         typeStampTexts();
         m_messages->answer(goOn ? msg::Answer::Ok : msg::Answer::Cancel);
         click();
-        const QString question = QStringLiteral("Warning?: Failed to update Error Log\rtable.\r\rFile: ") +
-                                 QFile::decodeName(m_dir->path()) +
-                                 QStringLiteral("/A.TXT.\r\rContinue?");
+        const QString question =
+            QStringLiteral("Warning?: Failed to update Error Log\rtable.\r\rFile: ") +
+            QFile::decodeName(m_dir->path()) + QStringLiteral("/A.TXT.\r\rContinue?");
         QCOMPARE(m_messages->take(), QStringList({"beep", "beep", question}) + tail);
         QCOMPARE(m_label7->text(), summary);
         QCOMPARE(mtimeOf(paths[1]), (goOn ? kStamp : kOld).toSecsSinceEpoch());
@@ -524,7 +578,8 @@ private Q_SLOTS:
         typeStampTexts();
         QStringList errors;
         dispatch::setExceptionHandler([&](const std::exception& e) {
-            errors << QString::fromLatin1(dynamic_cast<const ListIndexError*>(&e) ? "list index" : e.what());
+            errors << QString::fromLatin1(dynamic_cast<const ListIndexError*>(&e) ? "list index"
+                                                                                  : e.what());
         });
         StatusRecorder recorder(m_label7.get());
         recorder.onText = [&](const QString& text) {
@@ -641,23 +696,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("after");
         const QString format =
             QStringLiteral("Warning: Please enter Time\ras follows:\r\r\"HH:MM:SS [AM|PM]\".");
-        QTest::newRow("date good") << false << "12/21/2026" << "12/21/2026" << QStringList{}
-                                   << "12/21/2026";
-        QTest::newRow("date two numbers") << false << "3/4" << "3/4" << QStringList{} << "3/4";
-        QTest::newRow("date the stamp cannot hold") << false << "1/1/1979" << "1/1/1979"
-                                                    << QStringList{} << "1/1/1979";
-        QTest::newRow("date bad") << false << "2/30/2026" << "2/30/2026"
-                                  << QStringList{"beep", "Warning: Invalid Date."} << "12/21/26";
-        QTest::newRow("date letters held upper") << false << "abc" << "ABC"
-                                                 << QStringList{"beep", "Warning: Invalid Date."}
-                                                 << "12/21/26";
-        QTest::newRow("time PM") << true << "1:05 PM" << "1:05 PM" << QStringList{} << "1:05 PM";
-        QTest::newRow("time pm held upper") << true << "1:05 pm" << "1:05 PM" << QStringList{}
-                                            << "1:05 PM";
-        QTest::newRow("time 13 PM") << true << "13:00 PM" << "13:00 PM"
-                                    << QStringList{"beep", "Warning: Invalid Time."} << "10:00:00 AM";
-        QTest::newRow("time without designator") << true << "13:05:07" << "13:05:07"
-                                                 << QStringList{"beep", format} << "10:00:00 AM";
+        QTest::newRow("date good") << false << "12/21/2026"
+                                   << "12/21/2026" << QStringList{} << "12/21/2026";
+        QTest::newRow("date two numbers") << false << "3/4"
+                                          << "3/4" << QStringList{} << "3/4";
+        QTest::newRow("date the stamp cannot hold") << false << "1/1/1979"
+                                                    << "1/1/1979" << QStringList{} << "1/1/1979";
+        QTest::newRow("date bad") << false << "2/30/2026"
+                                  << "2/30/2026" << QStringList{"beep", "Warning: Invalid Date."}
+                                  << "12/21/26";
+        QTest::newRow("date letters held upper")
+            << false << "abc"
+            << "ABC" << QStringList{"beep", "Warning: Invalid Date."} << "12/21/26";
+        QTest::newRow("time PM") << true << "1:05 PM"
+                                 << "1:05 PM" << QStringList{} << "1:05 PM";
+        QTest::newRow("time pm held upper") << true << "1:05 pm"
+                                            << "1:05 PM" << QStringList{} << "1:05 PM";
+        QTest::newRow("time 13 PM")
+            << true << "13:00 PM"
+            << "13:00 PM" << QStringList{"beep", "Warning: Invalid Time."} << "10:00:00 AM";
+        QTest::newRow("time without designator")
+            << true << "13:05:07"
+            << "13:05:07" << QStringList{"beep", format} << "10:00:00 AM";
     }
     void exitChecks()
     {

@@ -155,7 +155,8 @@ void StampPage::buildControls()
     m_filterBox->setObjectName(QStringLiteral("FilterComboBox1"));
     m_filterBox->setToolTip(QStringLiteral("Select type of files to be viewed"));
     m_filterBox->setProperty("helpContext", 105);
-    for (QComboBox* box : {static_cast<QComboBox*>(m_driveBox), static_cast<QComboBox*>(m_filterBox)}) {
+    for (QComboBox* box :
+         {static_cast<QComboBox*>(m_driveBox), static_cast<QComboBox*>(m_filterBox)}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(4);
         box->setFixedHeight(kRowHeight);
@@ -475,9 +476,10 @@ void StampPage::btnStampStampClick()
                 m_state.Sleeper1->Pause();
                 if (!LogFailure(*m_state.wwTable1, QStringLiteral("StampPanel"), prefix, name)) {
                     msg::beep();
-                    const QString question = QStringLiteral("Failed to update Error Log\rtable.\r\rFile: ") +
-                                             QFile::decodeName(prefix) + upperName(name) +
-                                             QStringLiteral(".\r\rContinue?");
+                    const QString question =
+                        QStringLiteral("Failed to update Error Log\rtable.\r\rFile: ") +
+                        QFile::decodeName(prefix) + upperName(name) +
+                        QStringLiteral(".\r\rContinue?");
                     if (msg::box(msg::Kind::Warning, question, msg::Buttons::OkCancel) ==
                         msg::Answer::Cancel)
                         break;

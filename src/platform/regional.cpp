@@ -9,7 +9,12 @@ namespace {
 
 std::optional<Settings> g_settings;
 
-enum class Order { MonthDayYear, DayMonthYear, YearMonthDay };
+enum class Order
+{
+    MonthDayYear,
+    DayMonthYear,
+    YearMonthDay
+};
 
 Order orderOf(const QString& format)
 {
