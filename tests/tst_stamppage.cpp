@@ -609,11 +609,11 @@ private Q_SLOTS:
         // its end, or dropped when it cannot be posted.
         QFETCH(bool, complete);
         QFETCH(int, rows);
-        makeFiles({"a.txt"}, {0});
+        makeFiles({"a.txt", "b.txt"}, {0, 1});
         typeStampTexts();
         StatusRecorder recorder(m_label7.get());
         recorder.onText = [&](const QString& text) {
-            if (!text.startsWith(QLatin1String("1 OF 1")))
+            if (!text.startsWith(QLatin1String("1 OF 2")))
                 return;
             m_table->Insert();
             if (complete) {
