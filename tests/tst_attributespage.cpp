@@ -119,6 +119,7 @@ private Q_SLOTS:
     void exclusion();
     void clickLoadsAttributes_data();
     void clickLoadsAttributes();
+    void ctrlClickOutKeepsBoxes();
     void applyHiddenArchive();
     void applyNormalClearsAll_data();
     void applyNormalClearsAll();
@@ -270,6 +271,21 @@ void TestAttributesPage::clickLoadsAttributes()
                                              "statistics used to\rupdate attributes check-boxes.")}));
     else
         QCOMPARE(m_messages->take(), QStringList());
+}
+
+void TestAttributesPage::ctrlClickOutKeepsBoxes()
+{
+    m_files->create("a.txt", TestDir::File().withDosAttr(0x21));
+    showFiles({}, {});
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    const QPoint row = list()->visualRect(list()->model()->index(0, 0)).center();
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, row);
+    QCOMPARE(boxes(), 0b01100);
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ControlModifier, row);
+    QVERIFY(!list()->selected(0));
+    QCOMPARE(boxes(), 0b01100);
+    QCOMPARE(m_messages->take(), QStringList());
 }
 
 void TestAttributesPage::applyHiddenArchive()

@@ -112,6 +112,11 @@ QAbstractButton* AttributesPage::btnAttributesRefresh() const
     return m_refresh;
 }
 
+QAbstractButton* AttributesPage::btnAttributesHelp() const
+{
+    return m_help;
+}
+
 void AttributesPage::buildControls()
 {
     setFont(pageFont());

@@ -34,6 +34,8 @@ public:
     QAbstractButton* btnAttributesSelect() const;
     QAbstractButton* btnAttributesDeSelect() const;
     QAbstractButton* btnAttributesRefresh() const;
+    /// "Help&!": opens help topic 140 (its helpContext) once the main window binds it.
+    QAbstractButton* btnAttributesHelp() const;
 
     // Handlers, as bound to the page's events.
     /// Applies the four boxes' attributes to every selected file.
