@@ -204,6 +204,8 @@ void TestDosFiles::read_data()
     for (int version = 1; version <= 5; ++version)
         QTest::addRow("samba binary v%d", version)
             << 0444 << V(sambaBlob(version, 0x26, 0x01d06709b35ebc00ull)) << 0x27;
+    QTest::newRow("samba binary longer than a first read")
+        << 0644 << V(sambaBlob(3, 0x02, 1) + QByteArray(400, 'x')) << 0x02;
     QTest::newRow("damaged value") << 0644 << V("rubbish") << -EINVAL;
     QTest::newRow("binary of unknown version") << 0644 << V(QByteArray("\0\0\x09\0\x09\0\0\0xxxxxxxx", 16))
                                                << -EINVAL;

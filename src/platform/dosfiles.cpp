@@ -105,16 +105,16 @@ Stored readStored(const Target& t)
     Stored s;
     char buf[256];
     ssize_t n = t.getXattr(buf, sizeof buf);
-    if (n < 0 && errno == ERANGE) {
-        ssize_t size = t.getXattr(nullptr, 0);
-        if (size > 0) {
-            s.value.resize(size);
-            n = t.getXattr(s.value.data(), size_t(size));
+    if (n >= 0) {
+        s.value = QByteArray(buf, n);
+    } else if (errno == ERANGE) {
+        n = t.getXattr(nullptr, 0);
+        if (n > 0) {
+            s.value.resize(n);
+            n = t.getXattr(s.value.data(), size_t(n));
             if (n >= 0)
                 s.value.truncate(n);
         }
-    } else if (n >= 0) {
-        s.value = QByteArray(buf, n);
     }
     if (n < 0) {
         if (errno == ENODATA || errno == ENOTSUP)
