@@ -2,6 +2,7 @@
 // the handler for unexpected exceptions.
 
 #include "app/zelto_c1.h"
+#include "errorlog/errorlog.h"
 #include "errorlog/errorlogtable.h"
 #include "platform/dispatch.h"
 #include "platform/dosfiles.h"
@@ -52,12 +53,14 @@ private Q_SLOTS:
     void startupOpensExistingTableSilently();
     void hiddenTableCountsAsMissing();
     void damagedTableIsRecreatedAndKept();
+    void creationFailureClosesWithoutAsking();
     void exitQuestion_data();
     void exitQuestion();
     void windowCloseAsksToo();
     void exceptionHandlerOutcomes();
     void editMenuFollowsPage_data();
     void editMenuFollowsPage();
+    void escapePressesThePagesCancelButton();
 
 private:
     std::unique_ptr<TZelto_F1> makeWindow();
@@ -241,6 +244,37 @@ void TestMainWindow::damagedTableIsRecreatedAndKept()
     QVERIFY2(kept, qPrintable(files.join(QLatin1Char(' '))));
 }
 
+void TestMainWindow::creationFailureClosesWithoutAsking()
+{
+    errorlog::setDiskFreeSource([](const QByteArray&) { return qint64(4095); });
+    const QString space = QStringLiteral(
+        "Error: A problem was encountered\rcreating an essential component.\r\r"
+        "Available disk space is\rinsufficient.\r\rAvailable Space: 4095.");
+    auto window = makeWindow();
+    m_messages.answer(msg::Answer::Ok); // not found
+    m_messages.answer(msg::Answer::Ok); // too little space
+    m_messages.answer(msg::Answer::Ok); // will have to be closed: the close follows
+    // The next box's own loop takes the quit request that the close placed:
+    // it ends with Cancel, and every later box ends at once.
+    m_messages.answerAfter(msg::Answer::Ok, [] { QCoreApplication::processEvents(); });
+    activate(*window);
+    errorlog::setDiskFreeSource({});
+    QCOMPARE(m_messages.take(),
+             QStringList({QStringLiteral("beep"), kNotFound, space, QStringLiteral("beep"),
+                          QStringLiteral("Error: A problem was encountered\rre-creating the Error "
+                                         "Log table.\r\rThe ORVANTA File Utility\rwill have to be "
+                                         "closed."),
+                          QStringLiteral("beep"), kCorrupt,
+                          QStringLiteral("ended ") + space, QStringLiteral("beep"),
+                          QStringLiteral("ended Error: A problem was encountered\rre-creating the "
+                                         "Error Log table.\r\rYou will have to re-run the setup\r"
+                                         "program.\r\rThe ORVANTA File Utility\rwill have to be "
+                                         "closed.")}));
+    QVERIFY(msg::isTerminating());
+    QCOMPARE(window->state().Closing, quint8(1));
+    QVERIFY(!QFile::exists(QStringLiteral("Zelto_T1.Db")));
+}
+
 void TestMainWindow::exitQuestion_data()
 {
     QTest::addColumn<bool>("confirm");
@@ -345,6 +379,41 @@ void TestMainWindow::editMenuFollowsPage()
     Q_EMIT edit->aboutToShow();
     for (const char* name : {"mmnSelect", "mmnDeselect", "mmnRefresh"})
         QCOMPARE(window->findChild<QAction*>(QLatin1String(name))->isEnabled(), enabled);
+}
+
+void TestMainWindow::escapePressesThePagesCancelButton()
+{
+    auto window = makeWindow();
+    m_messages.answer(msg::Answer::Ok);
+    activate(*window);
+    m_messages.take();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    MainState& state = window->state();
+
+    state.TabbedNotebook1->setCurrentIndex(pgErrorLog);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
+                    Qt::Key_Escape);
+    QCOMPARE(state.CancelRequested, quint8(0));
+    QVERIFY(m_messages.take().isEmpty());
+
+    state.TabbedNotebook1->setCurrentIndex(pgStamp);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
+                    Qt::Key_Escape);
+    QCOMPARE(state.CancelRequested, quint8(1));
+    state.CancelRequested = 0;
+
+    // On the Attributes page Esc runs de-select all, which finds nothing.
+    state.TabbedNotebook1->setCurrentIndex(pgAttributes);
+    m_messages.answer(msg::Answer::Ok);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
+                    Qt::Key_Escape);
+    QCOMPARE(m_messages.take(),
+             QStringList({QStringLiteral("beep"),
+                          QStringLiteral("Warning: Selected files not found\rfor de-selection.")}));
+    QCOMPARE(state.CancelRequested, quint8(0));
+    window->hide();
 }
 
 QTEST_MAIN(TestMainWindow)

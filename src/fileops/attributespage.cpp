@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QStyle>
 
 namespace {
@@ -224,6 +225,12 @@ void AttributesPage::buildControls()
                         m_deSelect,  m_refresh,     m_set,      m_cancel,   m_help};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+
+    // Esc presses de-select, this page's cancel button, while the page is in
+    // front (a hidden page's shortcut does not fire).
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, m_deSelect, &QAbstractButton::click);
 }
 
 QPushButton* AttributesPage::addButton(const char* name, const QString& caption,
