@@ -542,6 +542,28 @@ private Q_SLOTS:
         QCOMPARE(*m_table->currentKey(), current);
     }
 
+    void shortcutsPressTheButtons()
+    {
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const auto press = [this](Qt::Key key) {
+            QTest::keyClick(m_window->windowHandle(), key, Qt::AltModifier);
+        };
+        // A mnemonic presses its button after the button's short animation.
+        m_messages->answer(msg::Answer::Ok);
+        press(Qt::Key_Y);
+        QTRY_COMPARE(m_messages->log().size(), 2);
+        m_messages->answer(msg::Answer::Cancel);
+        press(Qt::Key_M);
+        QTRY_COMPARE(m_messages->log().size(), 3);
+        press(Qt::Key_Question);
+        QTRY_COMPARE(m_state.CancelRequested, quint8(1));
+        QCOMPARE(m_messages->take(),
+                 (QStringList{"beep", "Information: Error Log table\ris empty.\r\rTable: Zelto_T1.",
+                              "Confirmation?: Empty Error Log Table?"}));
+    }
+
     void captionColoursFollowFocus()
     {
         m_window->show();

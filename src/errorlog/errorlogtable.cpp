@@ -463,7 +463,8 @@ void ErrorLogTable::Open()
         closeConnection(name);
         throw;
     }
-    Q_EMIT stateChanged();
+    if (!d->disabled)
+        Q_EMIT stateChanged();
     if (d->hasCurrent)
         Q_EMIT CalcFields();
     notifyRow();
@@ -484,7 +485,8 @@ void ErrorLogTable::Close()
     d->bof = d->eof = true;
     d->count = 0;
     closeConnection(name);
-    Q_EMIT stateChanged();
+    if (!d->disabled)
+        Q_EMIT stateChanged();
     notifyRow();
 }
 
