@@ -438,6 +438,30 @@ private Q_SLOTS:
         QCOMPARE(m_page->wwDBGrid1()->visibleRows().size(), count.toInt());
     }
 
+    void emptyingThatFailsKeepsTheRows()
+    {
+        fill({{"a.txt", 0}, {"b.txt", 0}});
+        // A table file that cannot be written (immutable, since root writes
+        // through modes).
+        const QByteArray file = QFile::encodeName(m_table->filePath());
+        const bool immutable = TestDir::setImmutable(file, true);
+        if (!immutable)
+            QVERIFY(QFile::setPermissions(m_table->filePath(), QFile::ReadOwner));
+        m_messages->answer(msg::Answer::Ok);
+        m_messages->answer(msg::Answer::Ok);
+        m_page->btnErrorLogEmpty()->click();
+        if (immutable)
+            TestDir::setImmutable(file, false);
+        QCOMPARE(m_messages->take(),
+                 (QStringList{"Confirmation?: Empty Error Log Table?", "beep",
+                              "Error: Unable to empty table.\r\rTable: Zelto_T1."}));
+        QVERIFY(m_table->Active());
+        QVERIFY(!m_table->ControlsDisabled());
+        QCOMPARE(m_table->RecordCount(), 2);
+        QCOMPARE(m_page->Label10()->text(), QStringLiteral("2"));
+        QCOMPARE(m_page->wwDBGrid1()->visibleRows().size(), 2);
+    }
+
     void normalAgainstTheFour_data()
     {
         QTest::addColumn<QString>("box");
