@@ -519,6 +519,26 @@ private Q_SLOTS:
         QCOMPARE(m_page->DBCheckBox1()->checkState(), Qt::PartiallyChecked);
     }
 
+    void boxOnEmptyLogBeginsARowThatCannotBePosted()
+    {
+        m_page->DBCheckBox3()->click();
+        QCOMPARE(m_table->State(), DataSetState::Insert);
+        QVERIFY(m_page->DBCheckBox3()->Checked());
+        QCOMPARE(m_table->RecordCount(), 0);
+        m_messages->answer(msg::Answer::Ok);
+        m_page->DBNavigator1()->BtnClick(DbNavigator::nbPost);
+        QCOMPARE(m_messages->take(), QStringList{"Error: Field 'File Name' must have a value."});
+        QCOMPARE(m_table->State(), DataSetState::Insert);
+        m_messages->answer(msg::Answer::Ok);
+        apply();
+        QCOMPARE(m_messages->take(),
+                 (QStringList{"beep", "Information: Error Log table\ris empty.\r\rTable: Zelto_T1."}));
+        m_page->DBNavigator1()->BtnClick(DbNavigator::nbCancel);
+        QCOMPARE(m_table->State(), DataSetState::Browse);
+        QCOMPARE(m_page->DBCheckBox3()->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(m_page->Label10()->text(), QStringLiteral("0"));
+    }
+
     void countFollowsDeletes()
     {
         fill({{"a.txt", 0}, {"b.txt", 0}});

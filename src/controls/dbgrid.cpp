@@ -256,13 +256,21 @@ void DbGrid::paintEvent(QPaintEvent*)
     p.drawText(QRect(dx + w0 + w1 + 3, 0, w2 - 4, th), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("File Name"));
 
+    // A row being inserted shows as a row of its own above the current one.
     QList<ErrorLogRow> rows = m_rows;
-    if (state == DataSetState::Insert && rows.isEmpty())
-        rows.append(ErrorLogRow{});
+    int pendingAt = -1;
+    if (state == DataSetState::Insert) {
+        pendingAt = 0;
+        for (int i = 0; cur && i < int(rows.size()); ++i) {
+            if (rows[i].key == *cur)
+                pendingAt = i;
+        }
+        rows.insert(pendingAt, ErrorLogRow{});
+    }
     const int shown = qMin(int(rows.size()), visibleRowCapacity() + 1);
     for (int i = 0; i < shown; ++i) {
         const ErrorLogRow& r = rows[i];
-        const bool isCurrent = (cur && r.key == *cur) || (!cur && state == DataSetState::Insert);
+        const bool isCurrent = state == DataSetState::Insert ? i == pendingAt : (cur && r.key == *cur);
         const ErrorLogValues v = isCurrent && t ? t->currentValues() : r.values;
         const int y = th + i * rh;
         if (isCurrent) {
