@@ -14,34 +14,13 @@
 #include <QStyle>
 
 #include "controls/filelistbox.h"
+#include "controls/paths.h"
 #include "platform/dispatch.h"
 #include "platform/errors.h"
 
 namespace {
 
 constexpr int PathRole = Qt::UserRole + 1;
-
-QByteArray cleanPath(const QByteArray& directory, const QByteArray& base)
-{
-    QByteArray path = directory;
-    if (!path.startsWith('/'))
-        path = base + '/' + path;
-    QList<QByteArray> parts;
-    for (const QByteArray& part : path.split('/')) {
-        if (part.isEmpty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!parts.isEmpty())
-                parts.removeLast();
-            continue;
-        }
-        parts.append(part);
-    }
-    QByteArray out;
-    for (const QByteArray& part : parts)
-        out += '/' + part;
-    return out.isEmpty() ? QByteArrayLiteral("/") : out;
-}
 
 QByteArray join(const QByteArray& directory, const QByteArray& name)
 {
@@ -113,7 +92,7 @@ void DirectoryListBox::setFileList(FileListBox* list)
 
 void DirectoryListBox::setDirectory(const QByteArray& directory)
 {
-    const QByteArray clean = cleanPath(directory, m_directory);
+    const QByteArray clean = paths::cleanDirectory(directory, m_directory);
     if (clean == m_directory)
         return;
     const std::vector<QByteArray> subs = subdirectories(clean);

@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include "controls/paths.h"
 #include "platform/errors.h"
 
 namespace {
@@ -199,35 +200,9 @@ void FileListBox::repaintRow(qint32 row)
         viewport()->update(r);
 }
 
-namespace {
-
-QByteArray cleanDirectory(const QByteArray& directory, const QByteArray& base)
-{
-    QByteArray path = directory;
-    if (!path.startsWith('/'))
-        path = base + '/' + path;
-    QList<QByteArray> parts;
-    for (const QByteArray& part : path.split('/')) {
-        if (part.isEmpty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!parts.isEmpty())
-                parts.removeLast();
-            continue;
-        }
-        parts.append(part);
-    }
-    QByteArray out;
-    for (const QByteArray& part : parts)
-        out += '/' + part;
-    return out.isEmpty() ? QByteArrayLiteral("/") : out;
-}
-
-} // namespace
-
 void FileListBox::setDirectory(const QByteArray& directory)
 {
-    const QByteArray clean = cleanDirectory(directory, m_directory);
+    const QByteArray clean = paths::cleanDirectory(directory, m_directory);
     if (clean == m_directory)
         return;
     read(clean, m_mask);
