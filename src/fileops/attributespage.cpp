@@ -9,6 +9,7 @@
 #include "errorlog/errorlog.h"
 #include "errorlog/errorlogtable.h"
 #include "fileops/filtertext.h"
+#include "fileops/runsupport_gui.h"
 #include "fileops/sleeper.h"
 #include "platform/dispatch.h"
 #include "platform/dosfiles.h"
@@ -27,6 +28,10 @@
 #include <QStyle>
 
 namespace {
+
+using runsupport::pageFont;
+using runsupport::setHelp;
+using runsupport::upperName;
 
 const QColor kNavy(0x00, 0x00, 0x80);
 const QColor kMaroon(0x80, 0x00, 0x00);
@@ -47,22 +52,6 @@ constexpr BoxInfo kBoxes[5] = {
     {"CheckBox5", "Label31", "Normal", dosfiles::attrNormal},
 };
 
-QFont pageFont()
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    font.setBold(true);
-    return font;
-}
-
-void setHelp(QWidget* w, const char* name, const QString& hint, int helpContext)
-{
-    w->setObjectName(QLatin1String(name));
-    if (!hint.isEmpty())
-        w->setToolTip(hint);
-    w->setProperty("helpContext", helpContext);
-}
-
 QFrame* loweredPanel(QWidget* parent, const char* name)
 {
     auto* panel = new QFrame(parent);
@@ -70,17 +59,6 @@ QFrame* loweredPanel(QWidget* parent, const char* name)
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(1);
     return panel;
-}
-
-/// A list name for the status line and boxes: ASCII letters upper-cased,
-/// every other byte as it is.
-QString shownUpper(const QByteArray& name)
-{
-    QByteArray upper = name;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return QFile::decodeName(upper);
 }
 
 } // namespace
@@ -245,9 +223,7 @@ QPushButton* AttributesPage::addButton(const char* name, const QString& caption,
 
 void AttributesPage::setCaptionColour(QLabel* label, bool focused)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, focused ? kMaroon : kNavy);
-    label->setPalette(palette);
+    runsupport::setTextColour(label, focused ? kMaroon : kNavy);
 }
 
 bool AttributesPage::eventFilter(QObject* watched, QEvent* event)
@@ -299,7 +275,7 @@ void AttributesPage::CheckBox5Click()
 
 QByteArray AttributesPage::separator() const
 {
-    return m_fileList->directory().endsWith('/') ? QByteArray() : QByteArray("/");
+    return runsupport::separator(m_fileList->directory());
 }
 
 void AttributesPage::FileListBox2Click()
@@ -348,35 +324,13 @@ void AttributesPage::btnAttributesSetClick()
     const auto finalBlock = qScopeGuard([this] {
         m_gauge->setMaxValue(0);
         m_gauge->setProgress(0);
-        try {
-            m_state.wwTable1->Post();
-        } catch (const std::exception&) {
-            try {
-                m_state.wwTable1->Cancel();
-            } catch (const std::exception&) {
-                msg::beep();
-            }
-        }
+        runsupport::postErrorLog(*m_state.wwTable1);
     });
 
     m_gauge->setMaxValue(lastIndex);
-    if (m_fileList->count() == 0) {
-        msg::beep();
-        msg::box(msg::Kind::Warning, QStringLiteral("Files not found."));
-        status->setText(QStringLiteral("Last attribute change attempt failed ~"));
-        msg::silentAbort();
-    }
-    for (qint32 i = 0; i <= lastIndex; ++i) {
-        QCoreApplication::processEvents();
-        if (m_fileList->selected(i))
-            ++selectedCount;
-    }
-    if (selectedCount == 0) {
-        msg::beep();
-        msg::box(msg::Kind::Warning, QStringLiteral("Files not selected."));
-        status->setText(QStringLiteral("Last attribute change attempt failed ~"));
-        msg::silentAbort();
-    }
+    selectedCount = runsupport::countSelected(
+        *m_fileList, [status](const QString& text) { status->setText(text); },
+        QStringLiteral("Last attribute change attempt failed ~"));
     sep = separator();
 
     const QString ofSelected = QStringLiteral(" OF ") + QString::number(selectedCount);
@@ -404,7 +358,7 @@ void AttributesPage::btnAttributesSetClick()
         const QByteArray name = m_fileList->item(i);
         if (dosfiles::FileSetAttr(directory + sep + name, word) == 0) {
             status->setText(QString::number(doneCount + 1) + ofSelected +
-                            QStringLiteral("; successfully set: ") + shownUpper(name) +
+                            QStringLiteral("; successfully set: ") + upperName(name) +
                             QStringLiteral(" ~"));
             m_state.Sleeper1->Pause();
             ++doneCount;
@@ -412,13 +366,13 @@ void AttributesPage::btnAttributesSetClick()
         }
         msg::beep();
         status->setText(QString::number(i + 1) + ofSelected + QStringLiteral("; Unable to open: ") +
-                        shownUpper(name) + QStringLiteral(" ~"));
+                        upperName(name) + QStringLiteral(" ~"));
         m_state.Sleeper1->Pause();
         if (LogFailure(*m_state.wwTable1, QStringLiteral("AttributesPanel"), directory + sep, name))
             continue;
         msg::beep();
         const QString text = QStringLiteral("Failed to update\rError Log table.\r\rFile: ") +
-                             QFile::decodeName(directory + sep) + shownUpper(name) +
+                             QFile::decodeName(directory + sep) + upperName(name) +
                              QStringLiteral(".\r\rContinue?");
         if (msg::box(msg::Kind::Warning, text, msg::Buttons::OkCancel) == msg::Answer::Cancel)
             break;

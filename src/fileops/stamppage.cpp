@@ -9,6 +9,7 @@
 #include "errorlog/errorlog.h"
 #include "errorlog/errorlogtable.h"
 #include "fileops/filtertext.h"
+#include "fileops/runsupport_gui.h"
 #include "fileops/setfilestamp.h"
 #include "fileops/sleeper.h"
 #include "platform/clock.h"
@@ -34,6 +35,10 @@
 
 namespace {
 
+using runsupport::setHelp;
+using runsupport::setTextColour;
+using runsupport::upperName;
+
 const QColor kNavy(0x00, 0x00, 0x80);
 const QColor kMaroon(0x80, 0x00, 0x00);
 const QColor kBlue(0x00, 0x00, 0xff);
@@ -52,13 +57,6 @@ public:
     }
 };
 
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption,
                   const QColor& colour = kNavy)
 {
@@ -73,9 +71,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
                         const QString& hint, int helpContext)
 {
     auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
-    button->setProperty("helpContext", helpContext);
+    setHelp(button, name, hint, helpContext);
     button->setAutoDefault(false);
     button->setFixedHeight(kRowHeight);
     button->setMinimumWidth(56);
@@ -90,17 +86,6 @@ QFrame* makeFrame(QWidget* parent, const char* name, const QString& hint)
     frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     frame->setToolTip(hint);
     return frame;
-}
-
-/// ASCII letters upper-cased, every other byte kept; shown decoded.
-QString upperName(const QByteArray& name)
-{
-    QByteArray upper = name;
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    }
-    return QFile::decodeName(upper);
 }
 
 /// The next control of the window's tab order that takes the focus by Tab.
@@ -131,30 +116,20 @@ StampPage::~StampPage()
 
 void StampPage::buildControls()
 {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    font.setBold(true);
-    setFont(font);
+    setFont(runsupport::pageFont());
 
     m_directoryList = new DirectoryListBox(this);
-    m_directoryList->setObjectName(QStringLiteral("DirectoryListBox1"));
-    m_directoryList->setToolTip(QStringLiteral("Directory selection"));
-    m_directoryList->setProperty("helpContext", 102);
+    setHelp(m_directoryList, "DirectoryListBox1", QStringLiteral("Directory selection"), 102);
 
     m_driveBox = new DriveComboBox(this);
-    m_driveBox->setObjectName(QStringLiteral("DriveComboBox1"));
-    m_driveBox->setToolTip(QStringLiteral("Drive selection"));
-    m_driveBox->setProperty("helpContext", 103);
+    setHelp(m_driveBox, "DriveComboBox1", QStringLiteral("Drive selection"), 103);
 
     m_fileList = new FileListBox(this);
-    m_fileList->setObjectName(QStringLiteral("FileListBox1"));
-    m_fileList->setToolTip(QStringLiteral("File selection"));
-    m_fileList->setProperty("helpContext", 104);
+    setHelp(m_fileList, "FileListBox1", QStringLiteral("File selection"), 104);
 
     m_filterBox = new FilterComboBox(this);
-    m_filterBox->setObjectName(QStringLiteral("FilterComboBox1"));
-    m_filterBox->setToolTip(QStringLiteral("Select type of files to be viewed"));
-    m_filterBox->setProperty("helpContext", 105);
+    setHelp(m_filterBox, "FilterComboBox1", QStringLiteral("Select type of files to be viewed"),
+            105);
     for (QComboBox* box :
          {static_cast<QComboBox*>(m_driveBox), static_cast<QComboBox*>(m_filterBox)}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -176,9 +151,7 @@ void StampPage::buildControls()
     m_speedLabel->setAlignment(Qt::AlignCenter);
     m_speedLabel->setToolTip(QStringLiteral("Speed of file stamping"));
     m_scrollBar = new QScrollBar(Qt::Horizontal, panel4);
-    m_scrollBar->setObjectName(QStringLiteral("ScrollBar1"));
-    m_scrollBar->setToolTip(QStringLiteral("Select Stamping speed"));
-    m_scrollBar->setProperty("helpContext", 106);
+    setHelp(m_scrollBar, "ScrollBar1", QStringLiteral("Select Stamping speed"), 106);
     m_scrollBar->setRange(1, 3);
     m_scrollBar->setSingleStep(1);
     m_scrollBar->setPageStep(1);
@@ -199,13 +172,9 @@ void StampPage::buildControls()
     QLabel* label1 = makeLabel(bevel4, "Label1", QStringLiteral("Date To Stamp"));
     QLabel* label2 = makeLabel(bevel4, "Label2", QStringLiteral("Time To Stamp"));
     m_dateEdit = new QLineEdit(bevel4);
-    m_dateEdit->setObjectName(QStringLiteral("mskInputDate"));
-    m_dateEdit->setToolTip(QStringLiteral("Date to be Stamped"));
-    m_dateEdit->setProperty("helpContext", 116);
+    setHelp(m_dateEdit, "mskInputDate", QStringLiteral("Date to be Stamped"), 116);
     m_timeEdit = new QLineEdit(bevel4);
-    m_timeEdit->setObjectName(QStringLiteral("mskInputTime"));
-    m_timeEdit->setToolTip(QStringLiteral("Time to be Stamped"));
-    m_timeEdit->setProperty("helpContext", 117);
+    setHelp(m_timeEdit, "mskInputTime", QStringLiteral("Time to be Stamped"), 117);
     for (QLineEdit* edit : {m_dateEdit, m_timeEdit}) {
         edit->setValidator(new UpperCaseValidator(edit));
         edit->setMaxLength(32767);
@@ -427,26 +396,11 @@ void StampPage::btnStampStampClick()
     setStatus(QStringLiteral("Gathering File Information ~"));
 
     const qint32 last = m_fileList->count() - 1;
-    if (last < 0) {
-        msg::beep();
-        msg::box(msg::Kind::Warning, QStringLiteral("Files not found."));
-        setStatus(QStringLiteral("Last file stamping attempt failed ~"));
-        msg::silentAbort();
-    }
-    for (qint32 i = 0; i <= last; ++i) {
-        QCoreApplication::processEvents();
-        if (m_fileList->selected(i))
-            ++selected;
-    }
-    if (selected == 0) {
-        msg::beep();
-        msg::box(msg::Kind::Warning, QStringLiteral("Files not selected."));
-        setStatus(QStringLiteral("Last file stamping attempt failed ~"));
-        msg::silentAbort();
-    }
+    selected = runsupport::countSelected(
+        *m_fileList, [this](const QString& text) { setStatus(text); },
+        QStringLiteral("Last file stamping attempt failed ~"));
     const QByteArray directory = m_fileList->directory();
-    if (!directory.endsWith('/'))
-        separator = "/";
+    separator = runsupport::separator(directory);
     const QByteArray prefix = directory + separator;
     const QString of = QStringLiteral(" OF ") + QString::number(selected);
 
@@ -504,13 +458,5 @@ void StampPage::finishWalk()
 {
     m_gauge->setMaxValue(0);
     m_gauge->setProgress(0);
-    try {
-        m_state.wwTable1->Post();
-    } catch (const std::exception&) {
-        try {
-            m_state.wwTable1->Cancel();
-        } catch (const std::exception&) {
-            msg::beep();
-        }
-    }
+    runsupport::postErrorLog(*m_state.wwTable1);
 }
