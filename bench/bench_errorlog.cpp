@@ -36,7 +36,8 @@ double microseconds(int times, const std::function<void()>& work)
 void fillRaw(const QString& file, int rows)
 {
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
         db.setDatabaseName(file);
         db.open();
         db.transaction();
@@ -114,7 +115,8 @@ void measure(int rows)
     f.open(QIODevice::WriteOnly);
     f.close();
     const double log = microseconds(1, [&] {
-        LogFailure(table, QStringLiteral("StampPanel"), QFile::encodeName(dir.path()) + '/', "failed.dat");
+        LogFailure(table, QStringLiteral("StampPanel"), QFile::encodeName(dir.path()) + '/',
+                   "failed.dat");
     });
     std::printf("%7d rows: open %8.0f us; next alone %5.1f us; next (start) %6.1f us; "
                 "prior (end) %6.1f us; page %6.1f us; slider jump %7.1f us; LogFailure %6.0f us\n",

@@ -72,13 +72,16 @@ private:
             QVERIFY(!m_dir->create(w.name, f).isEmpty());
             m_now = m_now.addMSecs(10);
             QVERIFY(LogFailure(*m_table, QStringLiteral("AttributesPanel"), dirSlash(), w.name));
-            QVERIFY(m_table->Locate({m_dir->filePath(w.name), m_now.date(),
-                                     QTime::fromMSecsSinceStartOfDay(m_now.time().msecsSinceStartOfDay() / 10 * 10)}));
+            QVERIFY(m_table->Locate(
+                {m_dir->filePath(w.name), m_now.date(),
+                 QTime::fromMSecsSinceStartOfDay(m_now.time().msecsSinceStartOfDay() / 10 * 10)}));
             m_table->Edit();
             m_table->setFieldAsBoolean(QStringLiteral("FTSystem"), w.flags & dosfiles::attrSystem);
             m_table->setFieldAsBoolean(QStringLiteral("FTHidden"), w.flags & dosfiles::attrHidden);
-            m_table->setFieldAsBoolean(QStringLiteral("FTReadOnly"), w.flags & dosfiles::attrReadOnly);
-            m_table->setFieldAsBoolean(QStringLiteral("FTArchive"), w.flags & dosfiles::attrArchive);
+            m_table->setFieldAsBoolean(QStringLiteral("FTReadOnly"),
+                                       w.flags & dosfiles::attrReadOnly);
+            m_table->setFieldAsBoolean(QStringLiteral("FTArchive"),
+                                       w.flags & dosfiles::attrArchive);
             m_table->setFieldAsBoolean(QStringLiteral("FTNormal"), w.flags == 0);
             m_table->Post();
             if (!w.exists)
@@ -93,7 +96,8 @@ private:
         QMap<QByteArray, bool> out;
         for (m_table->First(); !m_table->Eof(); m_table->Next()) {
             const QByteArray p = m_table->fieldAsBytes(QStringLiteral("File Name"));
-            out[p.mid(p.lastIndexOf('/') + 1)] = m_table->fieldAsBoolean(QStringLiteral("Set Status"));
+            out[p.mid(p.lastIndexOf('/') + 1)] =
+                m_table->fieldAsBoolean(QStringLiteral("Set Status"));
         }
         m_table->First();
         return out;
@@ -118,7 +122,10 @@ private:
         record();
     }
 
-    QString shown(const QByteArray& name) { return QFile::decodeName(upper(m_dir->filePath(name))); }
+    QString shown(const QByteArray& name)
+    {
+        return QFile::decodeName(upper(m_dir->filePath(name)));
+    }
 
 private Q_SLOTS:
     void init()
@@ -194,7 +201,8 @@ private Q_SLOTS:
         row("Label16", "", 0, "Read-Only");
         row("Label19", "", 0, "Archive");
         row("Label17", "", 0, "Normal");
-        for (const char* box : {"DBCheckBox1", "DBCheckBox2", "DBCheckBox3", "DBCheckBox4", "DBCheckBox7"})
+        for (const char* box :
+             {"DBCheckBox1", "DBCheckBox2", "DBCheckBox3", "DBCheckBox4", "DBCheckBox7"})
             row(box, "View or change selected file(s) attribute(s)", 0);
         row("btnErrorLogSet", "Set new attributes", 138, "Appl&y");
         row("btnErrorLogCancel", "Cancel setting attributes", 108, "Cancel&?");
@@ -235,10 +243,10 @@ private Q_SLOTS:
                 w = w->nextInFocusChain();
             order << w->objectName();
         }
-        QCOMPARE(order, (QStringList{"DBNavigator1", "DBEdit1", "DBEdit2", "DBCheckBox5", "DBCheckBox6",
-                                     "DBCheckBox1", "DBCheckBox2", "DBCheckBox3", "DBCheckBox4",
-                                     "DBCheckBox7", "btnErrorLogSet", "btnErrorLogCancel",
-                                     "btnErrorLogEmpty", "btnErrorLogHelp"}));
+        QCOMPARE(order, (QStringList{"DBNavigator1", "DBEdit1", "DBEdit2", "DBCheckBox5",
+                                     "DBCheckBox6", "DBCheckBox1", "DBCheckBox2", "DBCheckBox3",
+                                     "DBCheckBox4", "DBCheckBox7", "btnErrorLogSet",
+                                     "btnErrorLogCancel", "btnErrorLogEmpty", "btnErrorLogHelp"}));
         QStringList hints;
         for (int b = 0; b < DbNavigator::ButtonCount; ++b)
             hints << m_page->DBNavigator1()->button(DbNavigator::Button(b))->toolTip();
@@ -264,7 +272,8 @@ private Q_SLOTS:
         QCOMPARE(m_progress.mid(0, 3), (QList<int>{1, 2, 3}));
         QCOMPARE(m_page->ggeGauge2()->MaxValue(), 0);
         QCOMPARE(m_page->ggeGauge2()->Progress(), 0);
-        QCOMPARE(marks(), (QMap<QByteArray, bool>{{"a.txt", true}, {"b.txt", true}, {"c.txt", true}}));
+        QCOMPARE(marks(),
+                 (QMap<QByteArray, bool>{{"a.txt", true}, {"b.txt", true}, {"c.txt", true}}));
         QCOMPARE(m_messages->take(), QStringList());
         // The path in the table stays as logged.
         QCOMPARE(m_table->fieldAsBytes(QStringLiteral("File Name")), m_dir->filePath("a.txt"));
@@ -301,7 +310,8 @@ private Q_SLOTS:
         QStringList expected;
         const auto failed = [&](const char* n) {
             expected << QStringLiteral("beep")
-                     << "Warning?: Failed to set new attributes.\r\rFile: " + shown(n) + "\rContinue?";
+                     << "Warning?: Failed to set new attributes.\r\rFile: " + shown(n) +
+                            "\rContinue?";
         };
         failed("a.txt");
         if (answers.size() > 1)
@@ -315,7 +325,8 @@ private Q_SLOTS:
             QCOMPARE(m_lines.at(1), "1 OF 3; Unable to open: " + shown("b.txt") + " ~");
             QCOMPARE(attrOf("c.txt"), 0x20);
         }
-        QCOMPARE(marks(), (QMap<QByteArray, bool>{{"a.txt", false}, {"b.txt", true}, {"c.txt", cMarked}}));
+        QCOMPARE(marks(),
+                 (QMap<QByteArray, bool>{{"a.txt", false}, {"b.txt", true}, {"c.txt", cMarked}}));
     }
 
     void applyCancelled_data()
@@ -356,7 +367,9 @@ private Q_SLOTS:
     void runKeepsItsRows()
     {
         QFETCH(QString, move);
-        fill({{"b.txt", dosfiles::attrHidden}, {"c.txt", 0, false}, {"d.txt", dosfiles::attrReadOnly}});
+        fill({{"b.txt", dosfiles::attrHidden},
+              {"c.txt", 0, false},
+              {"d.txt", dosfiles::attrReadOnly}});
         TestDir::File f;
         f.dosAttr = quint16(0);
         QVERIFY(!m_dir->create("a.txt", f).isEmpty());
@@ -385,7 +398,8 @@ private Q_SLOTS:
             expected << QStringLiteral("Confirmation?: Delete record?");
         else
             expected << QStringLiteral("beep")
-                     << "Warning?: Failed to set new attributes.\r\rFile: " + shown("c.txt") + "\rContinue?";
+                     << "Warning?: Failed to set new attributes.\r\rFile: " + shown("c.txt") +
+                            "\rContinue?";
         QCOMPARE(m_messages->take(), expected);
         QCOMPARE(attrOf("b.txt"), 2);
         QCOMPARE(attrOf("d.txt"), move == QLatin1String("first-edit") ? 0 : 1);
@@ -468,8 +482,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("before");
         QTest::addColumn<int>("after");
         QTest::addColumn<bool>("normalAfter");
-        QTest::newRow("System clears Normal") << "DBCheckBox1" << 0 << int(dosfiles::attrSystem) << false;
-        QTest::newRow("Archive clears Normal") << "DBCheckBox4" << 0 << int(dosfiles::attrArchive) << false;
+        QTest::newRow("System clears Normal")
+            << "DBCheckBox1" << 0 << int(dosfiles::attrSystem) << false;
+        QTest::newRow("Archive clears Normal")
+            << "DBCheckBox4" << 0 << int(dosfiles::attrArchive) << false;
         QTest::newRow("Normal clears the four") << "DBCheckBox7" << 0x27 << 0 << true;
         QTest::newRow("unchecking Hidden changes nothing else")
             << "DBCheckBox2" << int(dosfiles::attrHidden | dosfiles::attrReadOnly)
@@ -531,8 +547,9 @@ private Q_SLOTS:
         QCOMPARE(m_table->State(), DataSetState::Insert);
         m_messages->answer(msg::Answer::Ok);
         apply();
-        QCOMPARE(m_messages->take(),
-                 (QStringList{"beep", "Information: Error Log table\ris empty.\r\rTable: Zelto_T1."}));
+        QCOMPARE(
+            m_messages->take(),
+            (QStringList{"beep", "Information: Error Log table\ris empty.\r\rTable: Zelto_T1."}));
         m_page->DBNavigator1()->BtnClick(DbNavigator::nbCancel);
         QCOMPARE(m_table->State(), DataSetState::Browse);
         QCOMPARE(m_page->DBCheckBox3()->checkState(), Qt::PartiallyChecked);

@@ -42,7 +42,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 void writeSqlite(const QString& path, const QStringList& statements)
 {
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
         db.setDatabaseName(path);
         QVERIFY(db.open());
         QSqlQuery q(db);
@@ -82,8 +83,8 @@ private:
         QVERIFY(m_table->Active());
     }
     /// Logs a failure of a file it creates (attribute word attr) at time.
-    bool logAt(const QByteArray& name, const QTime& time, const QString& source = QStringLiteral("StampPanel"),
-               quint16 attr = 0x20)
+    bool logAt(const QByteArray& name, const QTime& time,
+               const QString& source = QStringLiteral("StampPanel"), quint16 attr = 0x20)
     {
         TestDir::File f;
         f.dosAttr = attr;
@@ -206,28 +207,35 @@ private Q_SLOTS:
             "\"Set Status\" INTEGER, \"Date Time Error\" INTEGER, \"Attribute Error\" INTEGER, "
             "\"FTSystem\" INTEGER, \"FTHidden\" INTEGER, \"FTReadOnly\" INTEGER, "
             "\"FTVolumeID\" INTEGER, \"FTDirectory\" INTEGER, \"FTArchive\" INTEGER");
-        QTest::newRow("garbage bytes") << QByteArray("not a table at all, just some bytes\n").repeated(200)
-                                       << QStringList();
+        QTest::newRow("garbage bytes")
+            << QByteArray("not a table at all, just some bytes\n").repeated(200) << QStringList();
         QTest::newRow("empty file") << QByteArray("") << QStringList();
         QTest::newRow("foreign database")
-            << QByteArray() << QStringList{QStringLiteral("CREATE TABLE notes (t TEXT)"),
-                                           QStringLiteral("INSERT INTO notes VALUES ('x')")};
+            << QByteArray()
+            << QStringList{QStringLiteral("CREATE TABLE notes (t TEXT)"),
+                           QStringLiteral("INSERT INTO notes VALUES ('x')")};
         QTest::newRow("field missing")
             << QByteArray()
-            << QStringList{QStringLiteral("CREATE TABLE ZELTO_T1 (%1, PRIMARY KEY (\"File Name\",\"Date\",\"Time\"))")
-                               .arg(cols)};
+            << QStringList{
+                   QStringLiteral(
+                       "CREATE TABLE ZELTO_T1 (%1, PRIMARY KEY (\"File Name\",\"Date\",\"Time\"))")
+                       .arg(cols)};
         QTest::newRow("field of another type")
             << QByteArray()
-            << QStringList{QStringLiteral("CREATE TABLE ZELTO_T1 (%1, \"FTNormal\" TEXT, PRIMARY KEY (\"File Name\",\"Date\",\"Time\"))")
+            << QStringList{QStringLiteral("CREATE TABLE ZELTO_T1 (%1, \"FTNormal\" TEXT, PRIMARY "
+                                          "KEY (\"File Name\",\"Date\",\"Time\"))")
                                .arg(cols)};
         QTest::newRow("other key")
             << QByteArray()
-            << QStringList{QStringLiteral("CREATE TABLE ZELTO_T1 (%1, \"FTNormal\" INTEGER, PRIMARY KEY (\"File Name\"))")
+            << QStringList{QStringLiteral("CREATE TABLE ZELTO_T1 (%1, \"FTNormal\" INTEGER, "
+                                          "PRIMARY KEY (\"File Name\"))")
                                .arg(cols)};
         QTest::newRow("extra field")
             << QByteArray()
-            << QStringList{QStringLiteral("CREATE TABLE ZELTO_T1 (%1, \"FTNormal\" INTEGER, \"Extra\" TEXT, PRIMARY KEY (\"File Name\",\"Date\",\"Time\"))")
-                               .arg(cols)};
+            << QStringList{
+                   QStringLiteral("CREATE TABLE ZELTO_T1 (%1, \"FTNormal\" INTEGER, \"Extra\" "
+                                  "TEXT, PRIMARY KEY (\"File Name\",\"Date\",\"Time\"))")
+                       .arg(cols)};
     }
     void refusesToOpen()
     {
@@ -286,15 +294,16 @@ private Q_SLOTS:
         QTest::newRow("stamp, read-only and archive")
             << QStringLiteral("StampPanel") << 0x21
             << stamp + QStringList{QStringLiteral("FTReadOnly"), QStringLiteral("FTArchive")};
-        QTest::newRow("stamp, word 0") << QStringLiteral("StampPanel") << 0
-                                       << stamp + QStringList{QStringLiteral("FTNormal")};
+        QTest::newRow("stamp, word 0")
+            << QStringLiteral("StampPanel") << 0 << stamp + QStringList{QStringLiteral("FTNormal")};
         QTest::newRow("attributes, hidden and system")
             << QStringLiteral("AttributesPanel") << 0x06
             << attr + QStringList{QStringLiteral("FTHidden"), QStringLiteral("FTSystem")};
         QTest::newRow("other letter case is an attribute failure")
-            << QStringLiteral("stamppanel") << 0x20 << attr + QStringList{QStringLiteral("FTArchive")};
-        QTest::newRow("any other text") << QStringLiteral("") << 0x01
-                                        << attr + QStringList{QStringLiteral("FTReadOnly")};
+            << QStringLiteral("stamppanel") << 0x20
+            << attr + QStringList{QStringLiteral("FTArchive")};
+        QTest::newRow("any other text")
+            << QStringLiteral("") << 0x01 << attr + QStringList{QStringLiteral("FTReadOnly")};
     }
     void logFailureRecordsSourceAndFlags()
     {
@@ -542,8 +551,8 @@ private Q_SLOTS:
         QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         newTable();
         m_table->Open();
-        QCOMPARE(paths(), (QList<QByteArray>{m_dir->filePath("before.txt"),
-                                             m_dir->filePath("killed.txt")}));
+        QCOMPARE(paths(),
+                 (QList<QByteArray>{m_dir->filePath("before.txt"), m_dir->filePath("killed.txt")}));
     }
 
     void gridWindowsReadByKey()

@@ -2,7 +2,8 @@
 
 #include "errorlog/errorlogtable.h"
 
-DataSource::DataSource(ErrorLogTable* dataSet, QObject* parent) : QObject(parent), m_dataSet(dataSet)
+DataSource::DataSource(ErrorLogTable* dataSet, QObject* parent)
+    : QObject(parent), m_dataSet(dataSet)
 {
 }
 

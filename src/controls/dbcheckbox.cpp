@@ -18,9 +18,8 @@ void DbCheckBox::setDataSource(DataSource* source)
 {
     m_source = source;
     if (ErrorLogTable* t = source ? source->DataSet() : nullptr) {
-        connect(t, &ErrorLogTable::recordChanged, this, [this](int field) {
-            dispatch::run([&] { follow(field); });
-        });
+        connect(t, &ErrorLogTable::recordChanged, this,
+                [this](int field) { dispatch::run([&] { follow(field); }); });
         connect(t, &ErrorLogTable::UpdateRecord, this, [this] { writeField(); });
     }
     setDataField(m_field);

@@ -16,9 +16,8 @@ void DbEdit::setDataSource(DataSource* source)
 {
     m_source = source;
     if (ErrorLogTable* t = source ? source->DataSet() : nullptr) {
-        connect(t, &ErrorLogTable::recordChanged, this, [this](int field) {
-            dispatch::run([&] { follow(field); });
-        });
+        connect(t, &ErrorLogTable::recordChanged, this,
+                [this](int field) { dispatch::run([&] { follow(field); }); });
     }
     setDataField(m_field);
 }

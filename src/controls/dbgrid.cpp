@@ -72,9 +72,8 @@ void DbGrid::setDataSource(DataSource* source)
             }
             dispatch::run([&] { reload(); });
         });
-        connect(t, &ErrorLogTable::stateChanged, this, [this] {
-            dispatch::run([&] { reload(); });
-        });
+        connect(t, &ErrorLogTable::stateChanged, this,
+                [this] { dispatch::run([&] { reload(); }); });
     }
     dispatch::run([&] { reload(); });
 }
@@ -107,7 +106,8 @@ int DbGrid::columnWidth(int column) const
     case 0:
         return kIndicatorWidth;
     case 1:
-        return qMax(kSetStatusChars * ch + 4, fontMetrics().horizontalAdvance(QStringLiteral("Set Status")) + 6);
+        return qMax(kSetStatusChars * ch + 4,
+                    fontMetrics().horizontalAdvance(QStringLiteral("Set Status")) + 6);
     default:
         return kFileNameChars * ch + 4;
     }
@@ -182,8 +182,7 @@ void DbGrid::updateScrollBars()
     if (!m_top || count <= cap) {
         m_topIndex = 0;
         v->setValue(0);
-    }
-    else if (!m_positionTimer.isActive())
+    } else if (!m_positionTimer.isActive())
         m_positionTimer.start();
     const int total = columnWidth(0) + columnWidth(1) + columnWidth(2);
     horizontalScrollBar()->setRange(0, qMax(0, total - viewport()->width()));
@@ -270,7 +269,8 @@ void DbGrid::paintEvent(QPaintEvent*)
     const int shown = qMin(int(rows.size()), visibleRowCapacity() + 1);
     for (int i = 0; i < shown; ++i) {
         const ErrorLogRow& r = rows[i];
-        const bool isCurrent = state == DataSetState::Insert ? i == pendingAt : (cur && r.key == *cur);
+        const bool isCurrent =
+            state == DataSetState::Insert ? i == pendingAt : (cur && r.key == *cur);
         const ErrorLogValues v = isCurrent && t ? t->currentValues() : r.values;
         const int y = th + i * rh;
         if (isCurrent) {
@@ -284,7 +284,8 @@ void DbGrid::paintEvent(QPaintEvent*)
                 p.drawPolygon(tri, 3);
             } else {
                 p.drawText(QRect(0, y, w0, rh), Qt::AlignCenter,
-                           state == DataSetState::Insert ? QStringLiteral("*") : QStringLiteral("I"));
+                           state == DataSetState::Insert ? QStringLiteral("*")
+                                                         : QStringLiteral("I"));
             }
             p.setBrush(Qt::NoBrush);
         }
@@ -292,8 +293,8 @@ void DbGrid::paintEvent(QPaintEvent*)
         box.initFrom(this);
         const int bs = qMin(rh - 2, 13);
         box.rect = QRect(dx + w0 + (w1 - bs) / 2, y + (rh - bs) / 2, bs, bs);
-        box.state = QStyle::State_Enabled
-                  | (v[3].isValid() && v[3].toBool() ? QStyle::State_On : QStyle::State_Off);
+        box.state = QStyle::State_Enabled |
+                    (v[3].isValid() && v[3].toBool() ? QStyle::State_On : QStyle::State_Off);
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, this);
         p.setPen(palette().color(QPalette::Text));
         p.drawText(QRect(dx + w0 + w1 + 3, y, w2 - 4, rh), Qt::AlignLeft | Qt::AlignVCenter,

@@ -80,8 +80,8 @@ void DbNavigator::press(Button b)
         t->Last();
         break;
     case nbDelete:
-        if (msg::box(msg::Kind::Confirmation, QStringLiteral("Delete record?"), msg::Buttons::OkCancel)
-            == msg::Answer::Ok)
+        if (msg::box(msg::Kind::Confirmation, QStringLiteral("Delete record?"),
+                     msg::Buttons::OkCancel) == msg::Answer::Ok)
             t->Delete();
         break;
     case nbPost:

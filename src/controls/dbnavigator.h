@@ -16,7 +16,17 @@ class DbNavigator final : public QWidget
     Q_DISABLE_COPY_MOVE(DbNavigator)
 
 public:
-    enum Button { nbFirst, nbPrior, nbNext, nbLast, nbDelete, nbPost, nbCancel, ButtonCount };
+    enum Button
+    {
+        nbFirst,
+        nbPrior,
+        nbNext,
+        nbLast,
+        nbDelete,
+        nbPost,
+        nbCancel,
+        ButtonCount
+    };
 
     explicit DbNavigator(QWidget* parent = nullptr);
     ~DbNavigator() override;

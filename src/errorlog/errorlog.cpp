@@ -25,15 +25,15 @@ bool CreateErrorLogTable(ErrorLogTable& table, const QString& tableName)
     bool result = true;
     const QByteArray directory =
         table.database() ? QFile::encodeName(table.database()->directory()) : QByteArray(".");
-    const qint64 free = errorlog::g_diskFree ? errorlog::g_diskFree(directory)
-                                             : dosfiles::DiskFree(directory);
+    const qint64 free =
+        errorlog::g_diskFree ? errorlog::g_diskFree(directory) : dosfiles::DiskFree(directory);
     // An unreadable figure (-1) is no proof of a full disk: the creation
     // itself then tells.
     if (free >= 0 && free < 4096) {
         msg::box(msg::Kind::Error,
                  QStringLiteral("A problem was encountered\rcreating an essential component.\r\r"
-                                "Available disk space is\rinsufficient.\r\rAvailable Space: ")
-                     + QString::number(free) + QStringLiteral("."));
+                                "Available disk space is\rinsufficient.\r\rAvailable Space: ") +
+                     QString::number(free) + QStringLiteral("."));
         return false;
     }
     try {

@@ -100,7 +100,8 @@ void ErrorLogPage::buildControls()
     help(m_Panel12, 137);
 
     const auto attributeBox = [&](const char* name, const char* field, int column,
-                                  const char* labelName, const QString& caption, QLabel*& labelOut) {
+                                  const char* labelName, const QString& caption,
+                                  QLabel*& labelOut) {
         static const int left[] = {2, 48, 94, 154, 204};
         static const int width[] = {46, 46, 60, 50, 48};
         const int x = left[column];
@@ -114,12 +115,16 @@ void ErrorLogPage::buildControls()
         box->setDataField(QLatin1String(field));
         return box;
     };
-    m_DBCheckBox1 = attributeBox("DBCheckBox1", "FTSystem", 0, "Label3", QStringLiteral("System"), m_Label3);
-    m_DBCheckBox2 = attributeBox("DBCheckBox2", "FTHidden", 1, "Label14", QStringLiteral("Hidden"), m_Label14);
-    m_DBCheckBox3 =
-        attributeBox("DBCheckBox3", "FTReadOnly", 2, "Label16", QStringLiteral("Read-Only"), m_Label16);
-    m_DBCheckBox4 = attributeBox("DBCheckBox4", "FTArchive", 3, "Label19", QStringLiteral("Archive"), m_Label19);
-    m_DBCheckBox7 = attributeBox("DBCheckBox7", "FTNormal", 4, "Label17", QStringLiteral("Normal"), m_Label17);
+    m_DBCheckBox1 =
+        attributeBox("DBCheckBox1", "FTSystem", 0, "Label3", QStringLiteral("System"), m_Label3);
+    m_DBCheckBox2 =
+        attributeBox("DBCheckBox2", "FTHidden", 1, "Label14", QStringLiteral("Hidden"), m_Label14);
+    m_DBCheckBox3 = attributeBox("DBCheckBox3", "FTReadOnly", 2, "Label16",
+                                 QStringLiteral("Read-Only"), m_Label16);
+    m_DBCheckBox4 = attributeBox("DBCheckBox4", "FTArchive", 3, "Label19",
+                                 QStringLiteral("Archive"), m_Label19);
+    m_DBCheckBox7 =
+        attributeBox("DBCheckBox7", "FTNormal", 4, "Label17", QStringLiteral("Normal"), m_Label17);
 
     m_ggeGauge2 = new Gauge(this);
     m_ggeGauge2->setObjectName(QStringLiteral("ggeGauge2"));
@@ -191,10 +196,10 @@ void ErrorLogPage::buildControls()
                               QRect(262, 137, 46, 28));
     m_btnErrorLogCancel = button("btnErrorLogCancel", QStringLiteral("Cancel&?"),
                                  "Cancel setting attributes", 108, QRect(310, 137, 46, 28));
-    m_btnErrorLogEmpty = button("btnErrorLogEmpty", QStringLiteral("E&mpty"), "Empy the Error Log table",
-                                139, QRect(262, 168, 46, 28));
-    m_btnErrorLogHelp = button("btnErrorLogHelp", QStringLiteral("Help&!"), "Overview of Error Log-Panel",
-                               131, QRect(310, 168, 46, 28));
+    m_btnErrorLogEmpty = button("btnErrorLogEmpty", QStringLiteral("E&mpty"),
+                                "Empy the Error Log table", 139, QRect(262, 168, 46, 28));
+    m_btnErrorLogHelp = button("btnErrorLogHelp", QStringLiteral("Help&!"),
+                               "Overview of Error Log-Panel", 131, QRect(310, 168, 46, 28));
 
     m_DBNavigator1->setDataSource(m_wwDataSource1);
     m_wwDBGrid1->setDataSource(m_wwDataSource1);
@@ -220,15 +225,16 @@ void ErrorLogPage::buildControls()
             [this] { dispatch::run([this] { btnErrorLogEmptyClick(); }); });
     connect(m_btnErrorLogHelp, &QPushButton::clicked, this,
             [this] { Q_EMIT helpRequested(m_btnErrorLogHelp->property("helpContext").toInt()); });
-    for (QWidget* w : std::initializer_list<QWidget*>{m_DBEdit1, m_DBEdit2, m_DBCheckBox1, m_DBCheckBox2,
-                                                      m_DBCheckBox3, m_DBCheckBox4, m_DBCheckBox7})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_DBEdit1, m_DBEdit2, m_DBCheckBox1, m_DBCheckBox2,
+                                         m_DBCheckBox3, m_DBCheckBox4, m_DBCheckBox7})
         w->installEventFilter(this);
 
     // Tab order; the grid is no tab stop.
-    QWidget* const order[] = {m_DBNavigator1, m_DBEdit1,    m_DBEdit2,        m_DBCheckBox5,
-                              m_DBCheckBox6,  m_DBCheckBox1, m_DBCheckBox2,   m_DBCheckBox3,
-                              m_DBCheckBox4,  m_DBCheckBox7, m_btnErrorLogSet, m_btnErrorLogCancel,
-                              m_btnErrorLogEmpty, m_btnErrorLogHelp};
+    QWidget* const order[] = {
+        m_DBNavigator1,   m_DBEdit1,           m_DBEdit2,          m_DBCheckBox5,    m_DBCheckBox6,
+        m_DBCheckBox1,    m_DBCheckBox2,       m_DBCheckBox3,      m_DBCheckBox4,    m_DBCheckBox7,
+        m_btnErrorLogSet, m_btnErrorLogCancel, m_btnErrorLogEmpty, m_btnErrorLogHelp};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -269,20 +275,62 @@ void ErrorLogPage::setCaptionColour(QLabel* label, bool focused)
     setTextColour(label, focused ? clMaroon : clNavy);
 }
 
-void ErrorLogPage::DBEdit1Enter() { setCaptionColour(m_Label21, true); }
-void ErrorLogPage::DBEdit1Exit() { setCaptionColour(m_Label21, false); }
-void ErrorLogPage::DBEdit2Enter() { setCaptionColour(m_Label22, true); }
-void ErrorLogPage::DBEdit2Exit() { setCaptionColour(m_Label22, false); }
-void ErrorLogPage::DBCheckBox1Enter() { setCaptionColour(m_Label3, true); }
-void ErrorLogPage::DBCheckBox1Exit() { setCaptionColour(m_Label3, false); }
-void ErrorLogPage::DBCheckBox2Enter() { setCaptionColour(m_Label14, true); }
-void ErrorLogPage::DBCheckBox2Exit() { setCaptionColour(m_Label14, false); }
-void ErrorLogPage::DBCheckBox3Enter() { setCaptionColour(m_Label16, true); }
-void ErrorLogPage::DBCheckBox3Exit() { setCaptionColour(m_Label16, false); }
-void ErrorLogPage::DBCheckBox4Enter() { setCaptionColour(m_Label19, true); }
-void ErrorLogPage::DBCheckBox4Exit() { setCaptionColour(m_Label19, false); }
-void ErrorLogPage::DBCheckBox7Enter() { setCaptionColour(m_Label17, true); }
-void ErrorLogPage::DBCheckBox7Exit() { setCaptionColour(m_Label17, false); }
+void ErrorLogPage::DBEdit1Enter()
+{
+    setCaptionColour(m_Label21, true);
+}
+void ErrorLogPage::DBEdit1Exit()
+{
+    setCaptionColour(m_Label21, false);
+}
+void ErrorLogPage::DBEdit2Enter()
+{
+    setCaptionColour(m_Label22, true);
+}
+void ErrorLogPage::DBEdit2Exit()
+{
+    setCaptionColour(m_Label22, false);
+}
+void ErrorLogPage::DBCheckBox1Enter()
+{
+    setCaptionColour(m_Label3, true);
+}
+void ErrorLogPage::DBCheckBox1Exit()
+{
+    setCaptionColour(m_Label3, false);
+}
+void ErrorLogPage::DBCheckBox2Enter()
+{
+    setCaptionColour(m_Label14, true);
+}
+void ErrorLogPage::DBCheckBox2Exit()
+{
+    setCaptionColour(m_Label14, false);
+}
+void ErrorLogPage::DBCheckBox3Enter()
+{
+    setCaptionColour(m_Label16, true);
+}
+void ErrorLogPage::DBCheckBox3Exit()
+{
+    setCaptionColour(m_Label16, false);
+}
+void ErrorLogPage::DBCheckBox4Enter()
+{
+    setCaptionColour(m_Label19, true);
+}
+void ErrorLogPage::DBCheckBox4Exit()
+{
+    setCaptionColour(m_Label19, false);
+}
+void ErrorLogPage::DBCheckBox7Enter()
+{
+    setCaptionColour(m_Label17, true);
+}
+void ErrorLogPage::DBCheckBox7Exit()
+{
+    setCaptionColour(m_Label17, false);
+}
 
 void ErrorLogPage::btnErrorLogCancelClick()
 {
@@ -369,8 +417,8 @@ void ErrorLogPage::btnErrorLogSetClick()
     const qint32 n = t.RecordCount();
     if (n == 0) {
         msg::beep();
-        msg::box(msg::Kind::Information,
-                 QStringLiteral("Error Log table\ris empty.\r\rTable: ") + t.TableName() + QStringLiteral("."));
+        msg::box(msg::Kind::Information, QStringLiteral("Error Log table\ris empty.\r\rTable: ") +
+                                             t.TableName() + QStringLiteral("."));
         msg::silentAbort();
     }
 
@@ -415,20 +463,22 @@ void ErrorLogPage::btnErrorLogSetClick()
 
         if (dosfiles::FileSetAttr(path, attr) != 0) {
             msg::beep();
-            m_state.Label7->setText(QString::number(setCounter + 1) + QStringLiteral(" OF ") + total
-                                    + QStringLiteral("; Unable to open: ") + shown + QStringLiteral(" ~"));
+            m_state.Label7->setText(QString::number(setCounter + 1) + QStringLiteral(" OF ") +
+                                    total + QStringLiteral("; Unable to open: ") + shown +
+                                    QStringLiteral(" ~"));
             m_state.Sleeper1->Pause();
             const QString text = QStringLiteral("Failed to set new attributes.\r\rFile: ") + shown;
             if (t.Eof()) {
                 msg::box(msg::Kind::Warning, text);
                 break;
             }
-            if (msg::box(msg::Kind::Warning, text + QStringLiteral("\rContinue?"), msg::Buttons::OkCancel)
-                != msg::Answer::Ok)
+            if (msg::box(msg::Kind::Warning, text + QStringLiteral("\rContinue?"),
+                         msg::Buttons::OkCancel) != msg::Answer::Ok)
                 break;
         } else {
-            m_state.Label7->setText(QString::number(setCounter + 1) + QStringLiteral(" OF ") + total
-                                    + QStringLiteral("; successfully set: ") + shown + QStringLiteral(" ~"));
+            m_state.Label7->setText(QString::number(setCounter + 1) + QStringLiteral(" OF ") +
+                                    total + QStringLiteral("; successfully set: ") + shown +
+                                    QStringLiteral(" ~"));
             m_state.Sleeper1->Pause();
             ++setCounter;
             // Only the row whose file was just set is marked; one removed
@@ -441,8 +491,9 @@ void ErrorLogPage::btnErrorLogSetClick()
                     t.Cancel();
                     msg::beep();
                     msg::box(msg::Kind::Warning,
-                             QStringLiteral("Failed to set \"Set?\"\rfield to true.\r\rNote: Although...\r"
-                                            "      Attribute change\r      was successfull!"));
+                             QStringLiteral(
+                                 "Failed to set \"Set?\"\rfield to true.\r\rNote: Although...\r"
+                                 "      Attribute change\r      was successfull!"));
                     break;
                 }
             }
@@ -463,15 +514,16 @@ void ErrorLogPage::btnErrorLogSetClick()
         msg::beep();
         m_state.Label7->setText(QStringLiteral("Files successfully set: NONE ~"));
     } else {
-        m_state.Label7->setText(QStringLiteral("Files successfully set: ") + QString::number(setCounter)
-                                + QStringLiteral(" OF ") + total + QStringLiteral(" ~"));
+        m_state.Label7->setText(QStringLiteral("Files successfully set: ") +
+                                QString::number(setCounter) + QStringLiteral(" OF ") + total +
+                                QStringLiteral(" ~"));
     }
 }
 
 void ErrorLogPage::btnErrorLogEmptyClick()
 {
-    if (msg::box(msg::Kind::Confirmation, QStringLiteral("Empty Error Log Table?"), msg::Buttons::OkCancel)
-        != msg::Answer::Ok)
+    if (msg::box(msg::Kind::Confirmation, QStringLiteral("Empty Error Log Table?"),
+                 msg::Buttons::OkCancel) != msg::Answer::Ok)
         return;
     ErrorLogTable& t = *m_state.wwTable1;
     const QString tableText = QStringLiteral("\r\rTable: ") + t.TableName() + QStringLiteral(".");

@@ -17,7 +17,14 @@
 
 namespace {
 
-enum class Kind { Path, Date, Time, Boolean, Calculated };
+enum class Kind
+{
+    Path,
+    Date,
+    Time,
+    Boolean,
+    Calculated
+};
 
 struct FieldDef
 {
@@ -27,13 +34,20 @@ struct FieldDef
 };
 
 constexpr FieldDef kFields[ErrorLogFieldCount] = {
-    {"File Name", Kind::Path, "TEXT"},           {"Date", Kind::Date, "TEXT"},
-    {"Time", Kind::Time, "TEXT"},                {"Set Status", Kind::Boolean, "INTEGER"},
-    {"Date Time Error", Kind::Boolean, "INTEGER"}, {"Attribute Error", Kind::Boolean, "INTEGER"},
-    {"FTSystem", Kind::Boolean, "INTEGER"},      {"FTHidden", Kind::Boolean, "INTEGER"},
-    {"FTReadOnly", Kind::Boolean, "INTEGER"},    {"FTVolumeID", Kind::Boolean, "INTEGER"},
-    {"FTDirectory", Kind::Boolean, "INTEGER"},   {"FTArchive", Kind::Boolean, "INTEGER"},
-    {"FTNormal", Kind::Boolean, "INTEGER"},      {"clcNRecords", Kind::Calculated, ""},
+    {"File Name", Kind::Path, "TEXT"},
+    {"Date", Kind::Date, "TEXT"},
+    {"Time", Kind::Time, "TEXT"},
+    {"Set Status", Kind::Boolean, "INTEGER"},
+    {"Date Time Error", Kind::Boolean, "INTEGER"},
+    {"Attribute Error", Kind::Boolean, "INTEGER"},
+    {"FTSystem", Kind::Boolean, "INTEGER"},
+    {"FTHidden", Kind::Boolean, "INTEGER"},
+    {"FTReadOnly", Kind::Boolean, "INTEGER"},
+    {"FTVolumeID", Kind::Boolean, "INTEGER"},
+    {"FTDirectory", Kind::Boolean, "INTEGER"},
+    {"FTArchive", Kind::Boolean, "INTEGER"},
+    {"FTNormal", Kind::Boolean, "INTEGER"},
+    {"clcNRecords", Kind::Calculated, ""},
 };
 
 // The SQL table name is fixed; the table name given by the program only
@@ -134,8 +148,8 @@ ErrorLogValues readValues(const QSqlQuery& q)
             continue;
         switch (kFields[i].kind) {
         case Kind::Path:
-            v[i] = raw.typeId() == QMetaType::QByteArray ? raw.toByteArray()
-                                                         : raw.toString().toUtf8();
+            v[i] =
+                raw.typeId() == QMetaType::QByteArray ? raw.toByteArray() : raw.toString().toUtf8();
             break;
         case Kind::Date: {
             const QDate d = readDate(raw.toString());
@@ -177,8 +191,8 @@ QString errorText(const QSqlError& e)
 bool isKeyViolation(const QSqlError& e)
 {
     const QString code = e.nativeErrorCode();
-    return code == QLatin1String("1555") || code == QLatin1String("2067")
-        || code == QLatin1String("19");
+    return code == QLatin1String("1555") || code == QLatin1String("2067") ||
+           code == QLatin1String("19");
 }
 
 std::atomic<int> g_connectionSerial{0};
@@ -235,9 +249,9 @@ void validateLayout(QSqlDatabase& db, const QString& path)
             bad(QStringLiteral("too many fields"));
         const FieldDef& f = kFields[n];
         const bool key = n < 3;
-        if (q.value(1).toString().compare(QLatin1String(f.name), Qt::CaseInsensitive) != 0
-            || q.value(2).toString().compare(QLatin1String(f.sqlType), Qt::CaseInsensitive) != 0
-            || (key && q.value(3).toInt() == 0) || q.value(5).toInt() != (key ? n + 1 : 0))
+        if (q.value(1).toString().compare(QLatin1String(f.name), Qt::CaseInsensitive) != 0 ||
+            q.value(2).toString().compare(QLatin1String(f.sqlType), Qt::CaseInsensitive) != 0 ||
+            (key && q.value(3).toInt() == 0) || q.value(5).toInt() != (key ? n + 1 : 0))
             bad(QStringLiteral("field %1 differs").arg(QLatin1String(f.name)));
         ++n;
     }
@@ -366,8 +380,8 @@ void ErrorLogTable::setTableName(const QString& name)
 {
     if (Active())
         fail(QStringLiteral("Cannot perform this operation on an open dataset."));
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".")
-        || name == QLatin1String(".."))
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
+        name == QLatin1String(".."))
         fail(QStringLiteral("Invalid table name '%1'.").arg(name));
     m_tableName = name;
 }
@@ -410,8 +424,8 @@ void ErrorLogTable::Open()
     if (!QFileInfo(path).isFile())
         fail(QStringLiteral("Table %1 does not exist.").arg(path));
 
-    const QString name = m_database->connectionName() + QStringLiteral("/")
-                       + QString::number(++g_connectionSerial);
+    const QString name =
+        m_database->connectionName() + QStringLiteral("/") + QString::number(++g_connectionSerial);
     openConnection(name, path);
     try {
         QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -424,19 +438,19 @@ void ErrorLogTable::Open()
         const QString byKey = kKey + QStringLiteral(" = (?,?,?)");
         d->qFirst = prepared(db, selectSql({}, false, QStringLiteral("1")));
         d->qLast = prepared(db, selectSql({}, true, QStringLiteral("1")));
-        d->qNext = prepared(db, selectSql(kKey + QStringLiteral(" > (?,?,?)"), false,
-                                          QStringLiteral("1")));
-        d->qPrior = prepared(db, selectSql(kKey + QStringLiteral(" < (?,?,?)"), true,
-                                           QStringLiteral("1")));
+        d->qNext = prepared(
+            db, selectSql(kKey + QStringLiteral(" > (?,?,?)"), false, QStringLiteral("1")));
+        d->qPrior =
+            prepared(db, selectSql(kKey + QStringLiteral(" < (?,?,?)"), true, QStringLiteral("1")));
         d->qLocate = prepared(db, selectSql(byKey, false, QStringLiteral("1")));
-        d->qInsert = prepared(db, QStringLiteral("INSERT INTO ZELTO_T1 (") + kColumns
-                                      + QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        d->qInsert = prepared(db, QStringLiteral("INSERT INTO ZELTO_T1 (") + kColumns +
+                                      QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         QString sets;
         for (int i = 0; i < ErrorLogStoredFields; ++i)
-            sets += QStringLiteral("%1\"%2\"=?").arg(i ? QStringLiteral(",") : QString(),
-                                                    QLatin1String(kFields[i].name));
-        d->qUpdate = prepared(db, QStringLiteral("UPDATE ZELTO_T1 SET ") + sets
-                                      + QStringLiteral(" WHERE ") + byKey);
+            sets += QStringLiteral("%1\"%2\"=?")
+                        .arg(i ? QStringLiteral(",") : QString(), QLatin1String(kFields[i].name));
+        d->qUpdate = prepared(db, QStringLiteral("UPDATE ZELTO_T1 SET ") + sets +
+                                      QStringLiteral(" WHERE ") + byKey);
         d->qDelete = prepared(db, QStringLiteral("DELETE FROM ZELTO_T1 WHERE ") + byKey);
 
         QSqlQuery count(db);
@@ -502,14 +516,16 @@ void ErrorLogTable::CreateTable()
 
     // Build the new file beside the old one first, so a failure leaves the
     // old table as it was.
-    const QString building = target + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
+    const QString building =
+        target + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
     QFile::remove(building);
     QFile::remove(building + QStringLiteral("-journal"));
     const QString name = m_database->connectionName() + QStringLiteral("/create");
     {
         QFile touch(building);
         if (!touch.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            fail(QStringLiteral("Cannot create table file %1: %2").arg(building, touch.errorString()));
+            fail(QStringLiteral("Cannot create table file %1: %2")
+                     .arg(building, touch.errorString()));
     }
     try {
         openConnection(name, building);
@@ -522,9 +538,9 @@ void ErrorLogTable::CreateTable()
                           .arg(QLatin1String(kFields[i].name), QLatin1String(kFields[i].sqlType),
                                i < 3 ? QStringLiteral(" NOT NULL") : QString());
         }
-        execOrFail(db, QStringLiteral("CREATE TABLE ZELTO_T1 (") + fields
-                           + QStringLiteral("PRIMARY KEY ") + kKey
-                           + QStringLiteral(") WITHOUT ROWID"));
+        execOrFail(db, QStringLiteral("CREATE TABLE ZELTO_T1 (") + fields +
+                           QStringLiteral("PRIMARY KEY ") + kKey +
+                           QStringLiteral(") WITHOUT ROWID"));
         db = QSqlDatabase();
         closeConnection(name);
     } catch (...) {
@@ -556,8 +572,8 @@ void ErrorLogTable::CreateTable()
                 const QString base = n.endsWith(journalSuffix, Qt::CaseInsensitive)
                                          ? n.left(n.size() - journalSuffix.size())
                                          : n;
-                if (QFileInfo::exists(dir.filePath(base + s))
-                    || QFileInfo::exists(dir.filePath(base + s + journalSuffix)))
+                if (QFileInfo::exists(dir.filePath(base + s)) ||
+                    QFileInfo::exists(dir.filePath(base + s + journalSuffix)))
                     return true;
             }
             return false;
@@ -767,7 +783,8 @@ void ErrorLogTable::Post()
         Q_EMIT UpdateRecord();
     for (int i = 0; i < 3; ++i) {
         if (!d->pending[i].isValid())
-            fail(QStringLiteral("Field '%1' must have a value.").arg(QLatin1String(kFields[i].name)));
+            fail(QStringLiteral("Field '%1' must have a value.")
+                     .arg(QLatin1String(kFields[i].name)));
     }
     QSqlQuery& q = d->state == DataSetState::Insert ? *d->qInsert : *d->qUpdate;
     for (int i = 0; i < ErrorLogStoredFields; ++i)
@@ -979,7 +996,8 @@ bool ErrorLogTable::fieldAsBoolean(const QString& name) const
     if (!v.isValid())
         return false;
     if (kFields[i].kind != Kind::Boolean)
-        fail(QStringLiteral("Field '%1' is not a Boolean field.").arg(QLatin1String(kFields[i].name)));
+        fail(QStringLiteral("Field '%1' is not a Boolean field.")
+                 .arg(QLatin1String(kFields[i].name)));
     return v.toBool();
 }
 
@@ -1033,7 +1051,8 @@ void ErrorLogTable::setFieldAsBoolean(const QString& name, bool value)
 {
     const int i = fieldIndex(name);
     if (kFields[i].kind != Kind::Boolean)
-        fail(QStringLiteral("Field '%1' is not a Boolean field.").arg(QLatin1String(kFields[i].name)));
+        fail(QStringLiteral("Field '%1' is not a Boolean field.")
+                 .arg(QLatin1String(kFields[i].name)));
     setField(i, value);
 }
 
@@ -1104,8 +1123,9 @@ void ErrorLogTable::setFieldAsTime(const QString& name, const QTime& value)
     if (kFields[i].kind != Kind::Time)
         fail(QStringLiteral("Field '%1' is not a time field.").arg(QLatin1String(kFields[i].name)));
     // A time field keeps the time of day in whole milliseconds.
-    setField(i, value.isValid() ? QVariant(QTime::fromMSecsSinceStartOfDay(value.msecsSinceStartOfDay()))
-                                : QVariant());
+    setField(i, value.isValid()
+                    ? QVariant(QTime::fromMSecsSinceStartOfDay(value.msecsSinceStartOfDay()))
+                    : QVariant());
 }
 
 // --- reading for display -----------------------------------------------
@@ -1147,8 +1167,7 @@ QList<ErrorLogRow> ErrorLogTable::rowsAfter(const std::optional<ErrorLogKey>& ke
     return runRows(q);
 }
 
-QList<ErrorLogRow> ErrorLogTable::rowsBefore(const std::optional<ErrorLogKey>& key,
-                                             int count) const
+QList<ErrorLogRow> ErrorLogTable::rowsBefore(const std::optional<ErrorLogKey>& key, int count) const
 {
     if (!Active())
         failClosed();
@@ -1184,8 +1203,8 @@ qint32 ErrorLogTable::rowsBeforeCount(const ErrorLogKey& key) const
         failClosed();
     QSqlQuery q(QSqlDatabase::database(d->connection, false));
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM ZELTO_T1 WHERE ") + kKey
-              + QStringLiteral(" < (?,?,?)"));
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM ZELTO_T1 WHERE ") + kKey +
+              QStringLiteral(" < (?,?,?)"));
     bindKey(q, key);
     if (!q.exec() || !q.next()) {
         const QString text = errorText(q.lastError());

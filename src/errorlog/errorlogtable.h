@@ -46,7 +46,13 @@ private:
     QList<ErrorLogTable*> m_dataSets;
 };
 
-enum class DataSetState { Inactive, Browse, Edit, Insert };
+enum class DataSetState
+{
+    Inactive,
+    Browse,
+    Edit,
+    Insert
+};
 
 /// Key of one row: path, date and time of the failure, in key order.
 struct ErrorLogKey
@@ -93,8 +99,8 @@ public:
     QString filePath() const;
 
     // --- the operations the program performs (see each caller) ---
-    void Open();   ///< no effect when open; validates the layout; ends browsing on row 1
-    void Close();  ///< no effect when closed; a pending row is dropped
+    void Open();  ///< no effect when open; validates the layout; ends browsing on row 1
+    void Close(); ///< no effect when closed; a pending row is dropped
     bool Active() const;
     void CreateTable(); ///< closed only; replaces an existing table
     void First();
