@@ -102,7 +102,10 @@ public:
     void Open();  ///< no effect when open; validates the layout; ends browsing on row 1
     void Close(); ///< no effect when closed; a pending row is dropped
     bool Active() const;
-    void CreateTable(); ///< closed only; replaces an existing table
+    /// Closed only. Makes a new empty table file; a file in the way (any
+    /// letter case, and its journal) is renamed to "<name>.damaged-<when>"
+    /// beside it, never deleted.
+    void CreateTable();
     void First();
     void Next();
     void Prior();
@@ -117,7 +120,7 @@ public:
     DataSetState State() const;
     qint32 RecordCount() const;
     bool IsEmpty() const;
-    void EmptyTable(); ///< closed only
+    void EmptyTable(); ///< removes every row; open or closed
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const;
