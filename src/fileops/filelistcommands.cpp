@@ -44,6 +44,14 @@ FileListCommands::Pair FileListCommands::pageInFront() const
     return {};
 }
 
+FileListCommands::Pair FileListCommands::pageInFrontOrBeep() const
+{
+    const Pair pair = pageInFront();
+    if (!pair.list)
+        msg::beep();
+    return pair;
+}
+
 FileListCommands::Pair FileListCommands::attributesPair() const
 {
     if (!m_attributes)
@@ -53,32 +61,23 @@ FileListCommands::Pair FileListCommands::attributesPair() const
 
 void FileListCommands::btnStampSelectClick()
 {
-    const Pair pair = pageInFront();
-    if (!pair.list) {
-        msg::beep();
-        return;
-    }
-    selectAll(pair);
+    const Pair pair = pageInFrontOrBeep();
+    if (pair.list)
+        selectAll(pair);
 }
 
 void FileListCommands::btnStampDeSelectClick()
 {
-    const Pair pair = pageInFront();
-    if (!pair.list) {
-        msg::beep();
-        return;
-    }
-    deSelectAll(pair);
+    const Pair pair = pageInFrontOrBeep();
+    if (pair.list)
+        deSelectAll(pair);
 }
 
 void FileListCommands::btnStampRefreshClick()
 {
-    const Pair pair = pageInFront();
-    if (!pair.list) {
-        msg::beep();
-        return;
-    }
-    refresh(pair.list);
+    const Pair pair = pageInFrontOrBeep();
+    if (pair.list)
+        refresh(pair.list);
 }
 
 void FileListCommands::btnAttributesSelectClick()
@@ -102,6 +101,22 @@ void FileListCommands::btnAttributesRefreshClick()
         refresh(pair.list);
 }
 
+void FileListCommands::walk(const Pair& pair, const std::function<void(qint32)>& step)
+{
+    const qint32 last = pair.list->count() - 1;
+    pair.gauge->setMaxValue(last);
+    for (qint32 i = 0; i <= last; ++i) {
+        pair.gauge->setProgress(i);
+        QCoreApplication::processEvents();
+        if (m_state.CancelRequested == 1) {
+            m_state.CancelRequested = 0;
+            pair.list->Update();
+            break;
+        }
+        step(i);
+    }
+}
+
 void FileListCommands::selectAll(const Pair& pair)
 {
     FileListBox* const list = pair.list;
@@ -116,18 +131,7 @@ void FileListCommands::selectAll(const Pair& pair)
     };
     try {
         list->setEnabled(false);
-        const qint32 last = list->count() - 1;
-        gauge->setMaxValue(last);
-        for (qint32 i = 0; i <= last; ++i) {
-            gauge->setProgress(i);
-            QCoreApplication::processEvents();
-            if (m_state.CancelRequested == 1) {
-                m_state.CancelRequested = 0;
-                list->Update();
-                break;
-            }
-            list->setSelected(i, true);
-        }
+        walk(pair, [list](qint32 i) { list->setSelected(i, true); });
     } catch (...) {
         finish();
         throw;
@@ -143,21 +147,12 @@ void FileListCommands::deSelectAll(const Pair& pair)
     std::exception_ptr error;
     try {
         list->setEnabled(false);
-        const qint32 last = list->count() - 1;
-        gauge->setMaxValue(last);
-        for (qint32 i = 0; i <= last; ++i) {
-            gauge->setProgress(i);
-            QCoreApplication::processEvents();
-            if (m_state.CancelRequested == 1) {
-                m_state.CancelRequested = 0;
-                list->Update();
-                break;
-            }
+        walk(pair, [list, &found](qint32 i) {
             if (list->selected(i)) {
                 found = true;
                 list->setSelected(i, false);
             }
-        }
+        });
     } catch (...) {
         error = std::current_exception();
     }

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 struct MainState;
 class StampPage;
 class AttributesPage;
@@ -41,7 +43,12 @@ private:
 
     /// The page in front's pair; none for a page without a file list.
     Pair pageInFront() const;
+    /// pageInFront, with a beep when it has no list.
+    Pair pageInFrontOrBeep() const;
     Pair attributesPair() const;
+    /// Runs step on every entry with the gauge following; a cancel request
+    /// re-reads the list and ends the walk.
+    void walk(const Pair& pair, const std::function<void(qint32)>& step);
     void selectAll(const Pair& pair);
     void deSelectAll(const Pair& pair);
     void refresh(FileListBox* list);
