@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStorageInfo>
 
+#include "controls/comboselect.h"
 #include "controls/directorylistbox.h"
 #include "platform/dispatch.h"
 
@@ -54,18 +55,10 @@ void DriveComboBox::setDrive(const QByteArray& root)
 
 void DriveComboBox::choose(int row)
 {
-    if (row < 0 || row >= count())
-        return;
-    try {
+    const bool changed = chooseRow(*this, m_current, row, [&] {
         if (m_dirList)
             m_dirList->setDirectory(rootAt(row));
-    } catch (...) {
-        setCurrentIndex(m_current); // show the volume that is still in use
-        throw;
-    }
-    const bool changed = row != m_current;
-    m_current = row;
-    setCurrentIndex(row);
+    });
     if (changed)
         Q_EMIT Change();
 }

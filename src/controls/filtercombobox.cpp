@@ -1,5 +1,6 @@
 #include "controls/filtercombobox.h"
 
+#include "controls/comboselect.h"
 #include "controls/filelistbox.h"
 #include "platform/dispatch.h"
 
@@ -47,18 +48,10 @@ QString FilterComboBox::mask() const
 
 void FilterComboBox::choose(int row)
 {
-    if (row < 0 || row >= count())
-        return;
-    try {
+    const bool changed = chooseRow(*this, m_current, row, [&] {
         if (m_fileList)
             m_fileList->setMask(maskAt(row));
-    } catch (...) {
-        setCurrentIndex(m_current);
-        throw;
-    }
-    const bool changed = row != m_current;
-    m_current = row;
-    setCurrentIndex(row);
+    });
     if (changed)
         Q_EMIT Change();
 }
