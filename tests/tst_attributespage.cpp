@@ -7,6 +7,7 @@
 #include "errorlog/errorlogtable.h"
 #include "fileops/sleeper.h"
 #include "platform/dosfiles.h"
+#include "pagefixture.h"
 #include "scriptedmessages.h"
 #include "testdir.h"
 
@@ -65,13 +66,10 @@ class TestAttributesPage : public QObject
 
 private:
     std::unique_ptr<TestDir> m_files;
-    std::unique_ptr<TestDir> m_dbDir;
     std::unique_ptr<ScriptedMessages> m_messages;
-    std::unique_ptr<TSleeper> m_sleeper;
-    std::unique_ptr<QLabel> m_label7;
-    std::unique_ptr<ErrorLogDatabase> m_db;
-    std::unique_ptr<ErrorLogTable> m_table;
-    MainState m_state;
+    std::unique_ptr<PageFixture> m_env;
+    QLabel* m_label7 = nullptr;
+    ErrorLogTable* m_table = nullptr;
     std::unique_ptr<AttributesPage> m_page;
 
     FileListBox* list() const { return m_page->FileListBox2(); }
@@ -134,34 +132,22 @@ private Q_SLOTS:
 void TestAttributesPage::init()
 {
     m_files = std::make_unique<TestDir>();
-    m_dbDir = std::make_unique<TestDir>();
     m_messages = std::make_unique<ScriptedMessages>();
-    m_sleeper = std::make_unique<TSleeper>();
-    m_sleeper->SetInterval(1);
-    m_label7 = std::make_unique<QLabel>();
-    m_db = std::make_unique<ErrorLogDatabase>(decoded(m_dbDir->path()));
-    m_table = std::make_unique<ErrorLogTable>(m_db.get());
-    QVERIFY(CreateErrorLogTable(*m_table, QStringLiteral("Zelto_T1")));
-    m_state = MainState();
-    m_state.Sleeper1 = m_sleeper.get();
-    m_state.Label7 = m_label7.get();
-    m_state.Database1 = m_db.get();
-    m_state.wwTable1 = m_table.get();
-    m_page = std::make_unique<AttributesPage>(m_state, nullptr);
+    m_env = std::make_unique<PageFixture>();
+    m_label7 = &m_env->status;
+    m_table = m_env->table.get();
+    QVERIFY(m_env->createTable());
+    m_page = std::make_unique<AttributesPage>(m_env->state, nullptr);
 }
 
 void TestAttributesPage::cleanup()
 {
     m_page.reset();
     QVERIFY(QDir::setCurrent(QDir::tempPath()));
-    m_table.reset();
-    m_db.reset();
-    m_label7.reset();
-    m_sleeper.reset();
+    m_env.reset();
     QCOMPARE(m_messages->pendingAnswers(), 0);
     QVERIFY(!m_messages->unansweredBox());
     m_messages.reset();
-    m_dbDir.reset();
     m_files.reset();
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -350,7 +336,7 @@ void TestAttributesPage::progressAndFailedFile()
     QCOMPARE(list()->item(8), last);
     box(3)->setChecked(true);
 
-    StatusRecorder recorder(m_label7.get());
+    StatusRecorder recorder(m_label7);
     apply();
     QCOMPARE(recorder.texts(),
              QStringList({QStringLiteral("Gathering File Information ~"),
@@ -435,10 +421,10 @@ void TestAttributesPage::cancelBeforeRun()
 {
     showFiles({"a.txt", "b.txt"}, {0, 1});
     box(1)->setChecked(true);
-    m_state.CancelRequested = 1;
+    m_env->state.CancelRequested = 1;
     apply();
 
-    QCOMPARE(m_state.CancelRequested, quint8(0));
+    QCOMPARE(m_env->state.CancelRequested, quint8(0));
     QCOMPARE(status(), QStringLiteral("Gathering File Information ~"));
     QCOMPARE(TestDir::dosAttrib(m_files->filePath("a.txt")), std::optional<QByteArray>());
     QVERIFY(!list()->selected(0) && !list()->selected(1));

@@ -12,6 +12,7 @@
 #include "platform/dispatch.h"
 #include "platform/errors.h"
 #include "platform/regional.h"
+#include "pagefixture.h"
 #include "scriptedmessages.h"
 #include "testdir.h"
 
@@ -82,14 +83,12 @@ class TestStampPage : public QObject
 
 private:
     std::unique_ptr<TestDir> m_dir;
-    std::unique_ptr<TestDir> m_work;
     std::unique_ptr<ScriptedMessages> m_messages;
-    std::unique_ptr<TSleeper> m_sleeper;
-    std::unique_ptr<QLabel> m_label7;
-    std::unique_ptr<ErrorLogDatabase> m_db;
-    std::unique_ptr<ErrorLogTable> m_table;
+    std::unique_ptr<PageFixture> m_env;
+    TSleeper* m_sleeper = nullptr;
+    QLabel* m_label7 = nullptr;
+    ErrorLogTable* m_table = nullptr;
     std::unique_ptr<StampPage> m_page;
-    MainState m_state;
     QDateTime m_now;
 
     FileListBox* list() const { return m_page->FileListBox1(); }
@@ -143,7 +142,6 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<TestDir>();
-        m_work = std::make_unique<TestDir>();
         m_messages = std::make_unique<ScriptedMessages>();
         regional::setSettings(regional::Settings());
         // Every read of the clock moves it on, so failure rows never share a key.
@@ -155,18 +153,12 @@ private Q_SLOTS:
         });
         errorlog::setDiskFreeSource([](const QByteArray&) { return qint64(1) << 30; });
 
-        m_sleeper = std::make_unique<TSleeper>();
-        m_sleeper->SetInterval(1);
-        m_label7 = std::make_unique<QLabel>();
-        m_db = std::make_unique<ErrorLogDatabase>(QFile::decodeName(m_work->path()));
-        m_table = std::make_unique<ErrorLogTable>(m_db.get());
-        QVERIFY(CreateErrorLogTable(*m_table, QStringLiteral("Zelto_T1")));
-        m_state = MainState();
-        m_state.Sleeper1 = m_sleeper.get();
-        m_state.Label7 = m_label7.get();
-        m_state.Database1 = m_db.get();
-        m_state.wwTable1 = m_table.get();
-        m_page = std::make_unique<StampPage>(m_state, nullptr);
+        m_env = std::make_unique<PageFixture>();
+        m_sleeper = &m_env->sleeper;
+        m_label7 = &m_env->status;
+        m_table = m_env->table.get();
+        QVERIFY(m_env->createTable());
+        m_page = std::make_unique<StampPage>(m_env->state, nullptr);
         m_page->SetInitialTexts();
     }
 
@@ -175,17 +167,13 @@ private Q_SLOTS:
         QDir::setCurrent(QDir::rootPath());
         dispatch::setExceptionHandler({});
         m_page.reset();
-        m_table.reset();
-        m_db.reset();
-        m_label7.reset();
-        m_sleeper.reset();
+        m_env.reset();
         errorlog::setDiskFreeSource({});
         clk::setSource({});
         regional::setSettings(std::nullopt);
         QVERIFY2(!m_messages->unansweredBox(), qPrintable(m_messages->log().join('\n')));
         QCOMPARE(m_messages->pendingAnswers(), 0);
         m_messages.reset();
-        m_work.reset();
         m_dir.reset();
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }
@@ -485,8 +473,8 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         const QList<QByteArray> paths = makeFiles(names, selected, readOnly);
         typeStampTexts();
-        QDir::setCurrent(QFile::decodeName(m_work->path())); // files go by their full paths
-        StatusRecorder recorder(m_label7.get());
+        QDir::setCurrent(QFile::decodeName(m_env->dbDir.path())); // files go by their full paths
+        StatusRecorder recorder(m_label7);
         qint32 maxDuringWalk = -1;
         recorder.onText = [&](const QString& text) {
             if (text.at(0).isDigit())
@@ -560,7 +548,7 @@ private Q_SLOTS:
     {
         const QList<QByteArray> paths = makeFiles({"a.txt", "b.txt"}, {0, 1});
         typeStampTexts();
-        StatusRecorder recorder(m_label7.get());
+        StatusRecorder recorder(m_label7);
         recorder.onText = [this](const QString& text) {
             if (text.startsWith(QLatin1String("1 OF 2")))
                 m_page->mskInputTime()->setText(QStringLiteral("9:00 AM"));
@@ -581,7 +569,7 @@ private Q_SLOTS:
             errors << QString::fromLatin1(dynamic_cast<const ListIndexError*>(&e) ? "list index"
                                                                                   : e.what());
         });
-        StatusRecorder recorder(m_label7.get());
+        StatusRecorder recorder(m_label7);
         recorder.onText = [&](const QString& text) {
             if (!text.startsWith(QLatin1String("1 OF 3")))
                 return;
@@ -611,7 +599,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         makeFiles({"a.txt", "b.txt"}, {0, 1});
         typeStampTexts();
-        StatusRecorder recorder(m_label7.get());
+        StatusRecorder recorder(m_label7);
         recorder.onText = [&](const QString& text) {
             if (!text.startsWith(QLatin1String("1 OF 2")))
                 return;
@@ -633,9 +621,9 @@ private Q_SLOTS:
         const QList<QByteArray> paths = makeFiles({"a.txt", "b.txt"}, {0, 1});
         typeStampTexts();
         m_page->btnStampCancel()->click();
-        QCOMPARE(m_state.CancelRequested, quint8(1));
+        QCOMPARE(m_env->state.CancelRequested, quint8(1));
         click();
-        QCOMPARE(m_state.CancelRequested, quint8(0));
+        QCOMPARE(m_env->state.CancelRequested, quint8(0));
         QCOMPARE(m_messages->take(), QStringList());
         QCOMPARE(m_label7->text(), QStringLiteral("Gathering File Information ~"));
         for (const QByteArray& p : paths)
@@ -649,7 +637,7 @@ private Q_SLOTS:
     {
         const QList<QByteArray> paths = makeFiles({"a.txt", "b.txt", "c.txt"}, {0, 1, 2});
         typeStampTexts();
-        StatusRecorder recorder(m_label7.get());
+        StatusRecorder recorder(m_label7);
         recorder.onText = [this](const QString& text) {
             if (text.startsWith(QLatin1String("1 OF 3")))
                 m_page->btnStampCancel()->click();
@@ -657,7 +645,7 @@ private Q_SLOTS:
         click();
         QCOMPARE(m_label7->text(), QStringLiteral("1 OF 3; successfully stamped: A.TXT ~"));
         QCOMPARE(m_messages->take(), QStringList());
-        QCOMPARE(m_state.CancelRequested, quint8(0));
+        QCOMPARE(m_env->state.CancelRequested, quint8(0));
         QCOMPARE(mtimeOf(paths[0]), kStamp.toSecsSinceEpoch());
         QCOMPARE(mtimeOf(paths[1]), kOld.toSecsSinceEpoch());
         QCOMPARE(mtimeOf(paths[2]), kOld.toSecsSinceEpoch());
@@ -678,12 +666,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&notebook));
         page->mskInputDate()->setFocus();
         QTest::keyClick(page->mskInputDate(), Qt::Key_Escape);
-        QCOMPARE(m_state.CancelRequested, quint8(1));
-        m_state.CancelRequested = 0;
+        QCOMPARE(m_env->state.CancelRequested, quint8(1));
+        m_env->state.CancelRequested = 0;
         notebook.setCurrentIndex(1);
         other->setFocus();
         QTest::keyClick(other, Qt::Key_Escape);
-        QCOMPARE(m_state.CancelRequested, quint8(0));
+        QCOMPARE(m_env->state.CancelRequested, quint8(0));
         m_messages->take();
     }
 
