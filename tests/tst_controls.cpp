@@ -5,6 +5,7 @@
 #include "controls/gauge.h"
 #include "platform/errors.h"
 
+#include "listprobe.h"
 #include "testdir.h"
 
 #include <QDir>
@@ -18,29 +19,11 @@
 
 namespace {
 
-QByteArray currentDirectory()
-{
-    char* cwd = ::getcwd(nullptr, 0);
-    QByteArray out(cwd ? cwd : "");
-    ::free(cwd);
-    return out;
-}
-
 QList<QByteArray> names(const FileListBox& list)
 {
     QList<QByteArray> out;
     for (qint32 i = 0; i < list.count(); ++i)
         out.append(list.item(i));
-    return out;
-}
-
-QList<qint32> selection(const FileListBox& list)
-{
-    QList<qint32> out;
-    for (qint32 i = 0; i < list.count(); ++i) {
-        if (list.selected(i))
-            out.append(i);
-    }
     return out;
 }
 

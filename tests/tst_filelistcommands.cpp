@@ -8,6 +8,7 @@
 #include "fileops/stamppage.h"
 #include "platform/errors.h"
 
+#include "listprobe.h"
 #include "scriptedmessages.h"
 #include "testdir.h"
 
@@ -114,29 +115,11 @@ void makeFiles(TestDir& dir, int n)
         dir.create("file" + QByteArray::number(i));
 }
 
-QList<qint32> selection(const FileListBox& list)
-{
-    QList<qint32> out;
-    for (qint32 i = 0; i < list.count(); ++i) {
-        if (list.selected(i))
-            out.append(i);
-    }
-    return out;
-}
-
 QList<qint32> range(qint32 from, qint32 to)
 {
     QList<qint32> out;
     for (qint32 i = from; i < to; ++i)
         out.append(i);
-    return out;
-}
-
-QByteArray currentDirectory()
-{
-    char* cwd = ::getcwd(nullptr, 0);
-    QByteArray out(cwd ? cwd : "");
-    ::free(cwd);
     return out;
 }
 
