@@ -1,11 +1,7 @@
 #include "controls/directorylistbox.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <vector>
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -27,41 +23,6 @@ QByteArray join(const QByteArray& directory, const QByteArray& name)
     return directory.endsWith('/') ? directory + name : directory + '/' + name;
 }
 
-/// The subdirectories of a directory, sorted; InOutError when it cannot be read.
-std::vector<QByteArray> subdirectories(const QByteArray& directory)
-{
-    DIR* dir = ::opendir(directory.constData());
-    if (!dir)
-        throw InOutError(errno);
-    std::vector<QByteArray> names;
-    const int fd = ::dirfd(dir);
-    for (;;) {
-        errno = 0; // readdir reports its own failure only through errno
-        const dirent* entry = ::readdir(dir);
-        if (!entry)
-            break;
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        bool isDir = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat st;
-            isDir = ::fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-        }
-        if (isDir)
-            names.emplace_back(name);
-    }
-    const int readError = errno;
-    ::closedir(dir);
-    if (readError != 0)
-        throw InOutError(readError);
-    std::sort(names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) {
-        const int c = qstricmp(a.constData(), b.constData());
-        return c != 0 ? c < 0 : a < b;
-    });
-    return names;
-}
-
 } // namespace
 
 DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
@@ -72,7 +33,7 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
     m_directory = cwd ? QByteArray(cwd) : QByteArrayLiteral("/");
     ::free(cwd);
     try {
-        fill(m_directory, subdirectories(m_directory));
+        fill(m_directory, paths::readNames(m_directory, paths::EntryKind::Directory));
     } catch (const Error&) {
         fill(m_directory, {});
     }
@@ -95,7 +56,7 @@ void DirectoryListBox::setDirectory(const QByteArray& directory)
     const QByteArray clean = paths::cleanDirectory(directory, m_directory);
     if (clean == m_directory)
         return;
-    const std::vector<QByteArray> subs = subdirectories(clean);
+    const std::vector<QByteArray> subs = paths::readNames(clean, paths::EntryKind::Directory);
     if (m_fileList)
         m_fileList->setDirectory(clean); // may fail; this list is untouched then
     fill(clean, subs);

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractListModel>
@@ -63,12 +60,6 @@ bool patternMatches(QStringView pattern, const QString& name)
         return globMatch(stem.begin(), stem.end(), n, n + name.size());
     }
     return false;
-}
-
-bool lessName(const QByteArray& a, const QByteArray& b)
-{
-    const int c = qstricmp(a.constData(), b.constData());
-    return c != 0 ? c < 0 : a < b;
 }
 
 /// Paints an entry selected by our own flag, not by a selection model.
@@ -224,10 +215,6 @@ void FileListBox::read(const QByteArray& directory, const QString& mask)
 {
     if (::chdir(directory.constData()) != 0)
         throw InOutError(errno);
-    DIR* dir = ::opendir(".");
-    if (!dir)
-        throw InOutError(errno);
-
     const QList<QStringView> patterns = [&] {
         QList<QStringView> list;
         for (QStringView p : QStringView(mask).split(u';')) {
@@ -241,37 +228,14 @@ void FileListBox::read(const QByteArray& directory, const QString& mask)
                      || std::any_of(patterns.begin(), patterns.end(),
                                     [](QStringView p) { return p == u"*.*" || p == u"*"; });
 
-    std::vector<QByteArray> names;
-    const int fd = ::dirfd(dir);
-    for (;;) {
-        errno = 0; // readdir reports its own failure only through errno
-        const dirent* entry = ::readdir(dir);
-        if (!entry)
-            break;
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        bool file = entry->d_type == DT_REG;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat st;
-            file = ::fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
-        }
-        if (!file)
-            continue;
-        QByteArray raw(name);
-        if (!all) {
+    std::vector<QByteArray> names =
+        paths::readNames(".", paths::EntryKind::RegularFile, [&](const QByteArray& raw) {
+            if (all)
+                return true;
             const QString shown = QFile::decodeName(raw);
-            if (std::none_of(patterns.begin(), patterns.end(),
-                             [&](QStringView p) { return patternMatches(p, shown); }))
-                continue;
-        }
-        names.push_back(std::move(raw));
-    }
-    const int readError = errno;
-    ::closedir(dir);
-    if (readError != 0)
-        throw InOutError(readError);
-    std::sort(names.begin(), names.end(), lessName);
+            return std::any_of(patterns.begin(), patterns.end(),
+                               [&](QStringView p) { return patternMatches(p, shown); });
+        });
 
     m_model->beginReset();
     m_directory = directory;
