@@ -29,12 +29,11 @@
 
 namespace {
 
+using runsupport::kMaroon;
+using runsupport::kNavy;
 using runsupport::pageFont;
 using runsupport::setHelp;
 using runsupport::upperName;
-
-const QColor kNavy(0x00, 0x00, 0x80);
-const QColor kMaroon(0x80, 0x00, 0x00);
 
 // CheckBox1 to CheckBox5 with the captions and bits they stand for.
 struct BoxInfo

@@ -1,19 +1,23 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 
 #include <functional>
 
 class ErrorLogTable;
 class FileListBox;
-class QColor;
 class QFont;
 class QWidget;
 
 /// Pieces the Stamp and Attributes pages share for their controls and their
 /// walks over the selected files.
 namespace runsupport {
+
+/// Caption colours: navy at rest, maroon for the control in hand.
+inline const QColor kNavy(0x00, 0x00, 0x80);
+inline const QColor kMaroon(0x80, 0x00, 0x00);
 
 /// The pages' font: Arial, 11 pixels, bold.
 QFont pageFont();

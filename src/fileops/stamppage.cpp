@@ -35,12 +35,12 @@
 
 namespace {
 
+using runsupport::kMaroon;
+using runsupport::kNavy;
 using runsupport::setHelp;
 using runsupport::setTextColour;
 using runsupport::upperName;
 
-const QColor kNavy(0x00, 0x00, 0x80);
-const QColor kMaroon(0x80, 0x00, 0x00);
 const QColor kBlue(0x00, 0x00, 0xff);
 /// Height of the page's one-line controls; the page has about 200 pixels.
 constexpr int kRowHeight = 20;
