@@ -17,7 +17,6 @@
 #include "platform/messages.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFrame>
@@ -334,13 +333,7 @@ void AttributesPage::btnAttributesSetClick()
 
     const QString ofSelected = QStringLiteral(" OF ") + QString::number(selectedCount);
     for (qint32 i = 0; i <= lastIndex; ++i) {
-        QCoreApplication::processEvents();
-        m_gauge->setProgress(i);
-        if (m_state.CancelRequested == 1) {
-            m_state.CancelRequested = 0;
-            m_fileList->Update();
-            msg::silentAbort();
-        }
+        runsupport::walkStep(m_state.CancelRequested, *m_fileList, *m_gauge, i);
         quint16 word = 0;
         if (!m_fileList->selected(i))
             continue;

@@ -1,6 +1,7 @@
 #include "fileops/runsupport_gui.h"
 
 #include "controls/filelistbox.h"
+#include "controls/gauge.h"
 #include "errorlog/errorlogtable.h"
 #include "platform/messages.h"
 
@@ -73,6 +74,17 @@ qint32 countSelected(FileListBox& list, const std::function<void(const QString&)
         msg::silentAbort();
     }
     return selected;
+}
+
+void walkStep(quint8& cancelRequested, FileListBox& list, Gauge& gauge, qint32 index)
+{
+    QCoreApplication::processEvents();
+    gauge.setProgress(index);
+    if (cancelRequested == 1) {
+        cancelRequested = 0;
+        list.Update();
+        msg::silentAbort();
+    }
 }
 
 void postErrorLog(ErrorLogTable& table)

@@ -8,6 +8,7 @@
 
 class ErrorLogTable;
 class FileListBox;
+class Gauge;
 class QFont;
 class QWidget;
 
@@ -40,6 +41,11 @@ QByteArray separator(const QByteArray& directory);
 /// with failedStatus on the status line.
 qint32 countSelected(FileListBox& list, const std::function<void(const QString&)>& setStatus,
                      const QString& failedStatus);
+
+/// One step of a walk over the list: lets events through and moves the gauge
+/// to index; a cancel request is taken back, the list re-read and the run
+/// ended silently.
+void walkStep(quint8& cancelRequested, FileListBox& list, Gauge& gauge, qint32 index);
 
 /// Ends a walk's error-log work: posts the table's pending row; if that fails
 /// the row is cancelled, and if that fails too there is a beep.

@@ -17,7 +17,6 @@
 #include "platform/messages.h"
 #include "platform/regional.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFocusEvent>
 #include <QFrame>
@@ -407,13 +406,7 @@ void StampPage::btnStampStampClick()
     try {
         m_gauge->setMaxValue(last);
         for (qint32 i = 0; i <= last; ++i) {
-            QCoreApplication::processEvents();
-            m_gauge->setProgress(i);
-            if (m_state.CancelRequested == 1) {
-                m_state.CancelRequested = 0;
-                m_fileList->Update();
-                msg::silentAbort();
-            }
+            runsupport::walkStep(m_state.CancelRequested, *m_fileList, *m_gauge, i);
             if (!m_fileList->selected(i))
                 continue;
             const QByteArray name = m_fileList->item(i);
