@@ -141,6 +141,7 @@ private Q_SLOTS:
     void deSelectAll_data();
     void deSelectAll();
     void refreshPicksUpNewFiles();
+    void listKeepsTheFocus();
     void otherPagesOnlyBeep_data();
     void otherPagesOnlyBeep();
     void cancelPressedWhileIdleStopsNextWalk();
@@ -331,6 +332,32 @@ void TestFileListCommands::deSelectAll()
     QCOMPARE(w.gauge(page)->Progress(), 0);
     QVERIFY(list->isEnabled());
     QCOMPARE(currentDirectory(), dir.path());
+}
+
+void TestFileListCommands::listKeepsTheFocus()
+{
+    // Disabling the list for a walk hands its focus on; it comes back after,
+    // so the next key does not land on (say) the System check box.
+    TestDir dir;
+    makeFiles(dir, 3);
+    Window w;
+    w.notebook->setCurrentIndex(pgAttributes);
+    w.notebook->show();
+    QApplication::setActiveWindow(w.notebook.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.notebook.get()));
+    FileListBox* list = w.list(pgAttributes);
+    list->setDirectory(dir.path());
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    w.commands->btnAttributesSelectClick();
+    QVERIFY(list->hasFocus());
+    list->setSelected(0, true);
+    w.commands->btnAttributesDeSelectClick();
+    QVERIFY(list->hasFocus());
+    w.commands->btnAttributesRefreshClick();
+    QVERIFY(list->hasFocus());
+    QCOMPARE(m_messages->take(), QStringList{});
+    w.notebook->hide();
 }
 
 void TestFileListCommands::refreshPicksUpNewFiles()

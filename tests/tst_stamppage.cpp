@@ -616,6 +616,33 @@ private Q_SLOTS:
         QCOMPARE(m_table->RecordCount(), rows);
     }
 
+    void listMovedDuringWalk()
+    {
+        // A file is stamped by the directory the list shows when its entry is
+        // reached, never by the one it showed when the walk began.
+        const QList<QByteArray> first = makeFiles({"a.txt", "b.txt"}, {0, 1});
+        TestDir other;
+        TestDir::File f;
+        f.mtime = kOld;
+        const QByteArray otherA = other.create("a.txt", f);
+        const QByteArray otherB = other.create("b.txt", f);
+        typeStampTexts();
+        StatusRecorder recorder(m_label7);
+        recorder.onText = [&](const QString& text) {
+            if (!text.startsWith(QLatin1String("1 OF 2")))
+                return;
+            list()->setDirectory(other.path());
+            list()->setSelected(1, true);
+        };
+        click();
+        QCOMPARE(m_messages->take(), QStringList());
+        QCOMPARE(m_label7->text(), QStringLiteral("Files successfully stamped: 2 OF 2 ~"));
+        QCOMPARE(mtimeOf(first[0]), kStamp.toSecsSinceEpoch());
+        QCOMPARE(mtimeOf(first[1]), kOld.toSecsSinceEpoch());
+        QCOMPARE(mtimeOf(otherA), kOld.toSecsSinceEpoch());
+        QCOMPARE(mtimeOf(otherB), kStamp.toSecsSinceEpoch());
+    }
+
     void cancelBeforeWalk()
     {
         const QList<QByteArray> paths = makeFiles({"a.txt", "b.txt"}, {0, 1});

@@ -313,7 +313,6 @@ void AttributesPage::btnAttributesSetClick()
     qint32 lastIndex = 0;
     qint32 selectedCount = 0;
     qint32 doneCount = 0;
-    QByteArray sep;
     QLabel* status = m_state.Label7;
 
     status->setText(QStringLiteral("Gathering File Information ~"));
@@ -329,7 +328,6 @@ void AttributesPage::btnAttributesSetClick()
     selectedCount = runsupport::countSelected(
         *m_fileList, [status](const QString& text) { status->setText(text); },
         QStringLiteral("Last attribute change attempt failed ~"));
-    sep = separator();
 
     const QString ofSelected = QStringLiteral(" OF ") + QString::number(selectedCount);
     for (qint32 i = 0; i <= lastIndex; ++i) {
@@ -346,9 +344,12 @@ void AttributesPage::btnAttributesSetClick()
         if (m_boxes[3]->isChecked())
             word += dosfiles::attrArchive;
 
+        // The separator goes with the directory read at this entry, so a move of the
+        // list to or from "/" during a pause cannot glue a directory to a name.
         const QByteArray directory = m_fileList->directory();
+        const QByteArray prefix = directory + runsupport::separator(directory);
         const QByteArray name = m_fileList->item(i);
-        if (dosfiles::FileSetAttr(directory + sep + name, word) == 0) {
+        if (dosfiles::FileSetAttr(prefix + name, word) == 0) {
             status->setText(QString::number(doneCount + 1) + ofSelected +
                             QStringLiteral("; successfully set: ") + upperName(name) +
                             QStringLiteral(" ~"));
@@ -360,11 +361,11 @@ void AttributesPage::btnAttributesSetClick()
         status->setText(QString::number(i + 1) + ofSelected + QStringLiteral("; Unable to open: ") +
                         upperName(name) + QStringLiteral(" ~"));
         m_state.Sleeper1->Pause();
-        if (LogFailure(*m_state.wwTable1, QStringLiteral("AttributesPanel"), directory + sep, name))
+        if (LogFailure(*m_state.wwTable1, QStringLiteral("AttributesPanel"), prefix, name))
             continue;
         msg::beep();
         const QString text = QStringLiteral("Failed to update\rError Log table.\r\rFile: ") +
-                             QFile::decodeName(directory + sep) + upperName(name) +
+                             QFile::decodeName(prefix) + upperName(name) +
                              QStringLiteral(".\r\rContinue?");
         if (msg::box(msg::Kind::Warning, text, msg::Buttons::OkCancel) == msg::Answer::Cancel)
             break;

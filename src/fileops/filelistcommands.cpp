@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTabWidget>
 
@@ -117,6 +118,28 @@ void FileListCommands::walk(const Pair& pair, const std::function<void(qint32)>&
     }
 }
 
+namespace {
+
+/// Disables the list for a walk. Qt hands a disabled widget's focus to the
+/// next control; returns that control when the list had the focus.
+QWidget* disableList(FileListBox* list)
+{
+    const bool hadFocus = list->hasFocus();
+    list->setEnabled(false);
+    return hadFocus ? QApplication::focusWidget() : nullptr;
+}
+
+/// Enables the list again and gives it its focus back, unless the user has
+/// moved the focus elsewhere meanwhile.
+void enableList(FileListBox* list, QWidget* focusTaker)
+{
+    list->setEnabled(true);
+    if (focusTaker && QApplication::focusWidget() == focusTaker)
+        list->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
 void FileListCommands::selectAll(const Pair& pair)
 {
     FileListBox* const list = pair.list;
@@ -125,12 +148,13 @@ void FileListCommands::selectAll(const Pair& pair)
         msg::beep();
         msg::box(msg::Kind::Warning, QStringLiteral("Files not found\rfor selection."));
     }
+    QWidget* focusTaker = nullptr;
     const auto finish = [&] {
         gauge->setProgress(0);
-        list->setEnabled(true);
+        enableList(list, focusTaker);
     };
     try {
-        list->setEnabled(false);
+        focusTaker = disableList(list);
         walk(pair, [list](qint32 i) { list->setSelected(i, true); });
     } catch (...) {
         finish();
@@ -145,8 +169,9 @@ void FileListCommands::deSelectAll(const Pair& pair)
     Gauge* const gauge = pair.gauge;
     bool found = false;
     std::exception_ptr error;
+    QWidget* focusTaker = nullptr;
     try {
-        list->setEnabled(false);
+        focusTaker = disableList(list);
         walk(pair, [list, &found](qint32 i) {
             if (list->selected(i)) {
                 found = true;
@@ -165,7 +190,7 @@ void FileListCommands::deSelectAll(const Pair& pair)
         error = std::current_exception();
     }
     // Also after a failed re-read: a list left disabled could not be used at all.
-    list->setEnabled(true);
+    enableList(list, focusTaker);
     if (error)
         std::rethrow_exception(error);
 
@@ -177,12 +202,12 @@ void FileListCommands::deSelectAll(const Pair& pair)
 
 void FileListCommands::refresh(FileListBox* list)
 {
-    list->setEnabled(false);
+    QWidget* const focusTaker = disableList(list);
     try {
         list->Update();
     } catch (...) {
-        list->setEnabled(true);
+        enableList(list, focusTaker);
         throw;
     }
-    list->setEnabled(true);
+    enableList(list, focusTaker);
 }

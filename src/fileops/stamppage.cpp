@@ -17,6 +17,8 @@
 #include "platform/messages.h"
 #include "platform/regional.h"
 
+#include <utility>
+
 #include <QFile>
 #include <QFocusEvent>
 #include <QFrame>
@@ -27,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QValidator>
@@ -205,6 +208,16 @@ void StampPage::buildControls()
                           QStringLiteral("Cancel Stamping"), 108);
     m_help = makeButton(this, "btnStampHelp", QStringLiteral("Help&!"),
                         QStringLiteral("Overview of Stamp-Panel"), 101);
+    // The same small pictures as the Attributes page's buttons; the style
+    // greys them while a button is disabled.
+    const std::pair<QAbstractButton*, QStyle::StandardPixmap> glyphs[] = {
+        {m_select, QStyle::SP_DialogYesButton},   {m_deSelect, QStyle::SP_DialogNoButton},
+        {m_refresh, QStyle::SP_BrowserReload},    {m_stamp, QStyle::SP_DialogApplyButton},
+        {m_cancel, QStyle::SP_DialogCancelButton}, {m_help, QStyle::SP_DialogHelpButton}};
+    for (const auto& [button, glyph] : glyphs) {
+        button->setIcon(style()->standardIcon(glyph));
+        button->setIconSize(QSize(12, 12));
+    }
 
     // Progress and clock.
     QFrame* panel9 = makeFrame(this, "Panel9", QString());
@@ -391,16 +404,12 @@ void StampPage::btnStampStampClick()
 {
     qint32 selected = 0;
     qint32 done = 0;
-    QByteArray separator;
     setStatus(QStringLiteral("Gathering File Information ~"));
 
     const qint32 last = m_fileList->count() - 1;
     selected = runsupport::countSelected(
         *m_fileList, [this](const QString& text) { setStatus(text); },
         QStringLiteral("Last file stamping attempt failed ~"));
-    const QByteArray directory = m_fileList->directory();
-    separator = runsupport::separator(directory);
-    const QByteArray prefix = directory + separator;
     const QString of = QStringLiteral(" OF ") + QString::number(selected);
 
     try {
@@ -409,6 +418,11 @@ void StampPage::btnStampStampClick()
             runsupport::walkStep(m_state.CancelRequested, *m_fileList, *m_gauge, i);
             if (!m_fileList->selected(i))
                 continue;
+            // The directory is read at each entry: the user may move the list during a
+            // pause. Its separator goes with it, so a move to or from "/" cannot glue a
+            // directory to a name.
+            const QByteArray directory = m_fileList->directory();
+            const QByteArray prefix = directory + runsupport::separator(directory);
             const QByteArray name = m_fileList->item(i);
             if (SetFileStamp(prefix + name, m_dateEdit->text(), m_timeEdit->text())) {
                 setStatus(QString::number(done + 1) + of +
