@@ -772,6 +772,21 @@ private Q_SLOTS:
         QCOMPARE(m_messages->take(), QStringList());
     }
 
+    void menuBarKeyboardModeIsNoExit()
+    {
+        // Alt alone hands the focus to the menu bar; the field is not left.
+        showActive();
+        QLineEdit* date = m_page->mskInputDate();
+        date->setFocus();
+        date->setText(QStringLiteral("bad"));
+        m_page->btnStampHelp()->setFocus(Qt::MenuBarFocusReason);
+        QCOMPARE(m_messages->take(), QStringList());
+        date->setFocus();
+        m_messages->answer(msg::Answer::Ok);
+        m_page->btnStampHelp()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(m_messages->take(), (QStringList{"beep", "Warning: Invalid Date."}));
+    }
+
     void checkBoxStealsNoFocus()
     {
         // The box of one check takes the focus from the field the user went

@@ -383,10 +383,11 @@ bool StampPage::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::FocusOut) {
         // Only a move to another control of the window leaves the field: a
         // box or another window taking the focus does not, so the check's
-        // own box cannot set off another check.
+        // own box cannot set off another check; nor does Alt alone putting
+        // the menu bar in keyboard mode.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            m_checking == nullptr) {
+            reason != Qt::MenuBarFocusReason && m_checking == nullptr) {
             m_checking = edit;
             dispatch::run([this, edit] {
                 if (edit == m_dateEdit)
