@@ -8,6 +8,7 @@
 #include <csignal>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,19 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+/// The file's bytes, the path taken byte for byte.
+QByteArray readNative(const QByteArray& path)
+{
+    QFile f;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return {};
+    }
+    return f.readAll();
 }
 
 /// Writes an SQLite file with the given statements, outside the data set.
@@ -134,6 +148,42 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DatabaseError, ErrorLogDatabase(dir() + QStringLiteral("/none")));
     }
 
+    void directoryNameThatIsNoText()
+    {
+        const QByteArray sub = m_dir->mkdir("caf\xe9 log");
+        QVERIFY(!sub.isEmpty());
+        const QByteArray garbage = QByteArray("old rows\0", 9).repeated(100);
+        TestDir::File old;
+        old.contents = garbage;
+        QVERIFY(!m_dir->create("caf\xe9 log/ZELTO_T1.DB", old).isEmpty());
+        QVERIFY(!m_dir->create("caf\xe9 log/a.txt").isEmpty());
+        QByteArray asked;
+        errorlog::setDiskFreeSource([&](const QByteArray& p) {
+            asked = p;
+            return qint64(1) << 30;
+        });
+        m_table.reset();
+        m_db = std::make_unique<ErrorLogDatabase>(sub);
+        m_table = std::make_unique<ErrorLogTable>(m_db.get());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, m_table->Open());
+        createTable();
+        QCOMPARE(asked, sub);
+        QCOMPARE(readNative(sub + "/ZELTO_T1.DB.damaged-20261221-193455"), garbage);
+        // Each posted row goes through SQLite's journal beside the file.
+        QVERIFY(LogFailure(*m_table, QStringLiteral("StampPanel"), sub + '/', "a.txt"));
+
+        m_table.reset();
+        m_db = std::make_unique<ErrorLogDatabase>(sub);
+        m_table = std::make_unique<ErrorLogTable>(m_db.get());
+        m_table->Open();
+        QCOMPARE(paths(), QList<QByteArray>{sub + "/a.txt"});
+        m_table->Close();
+        QCOMPARE(readNative(sub + "/Zelto_T1.Db").left(15), QByteArray("SQLite format 3"));
+        QCOMPARE(::access((sub + "/Zelto_T1.Db-journal").constData(), F_OK), -1);
+        // Nothing went to the directory of the name decoded and encoded again.
+        QCOMPARE(::access(m_dir->filePath("caf\xef\xbf\xbd log").constData(), F_OK), -1);
+    }
+
     void createdTableOpensUnderEitherName()
     {
         createTable();
@@ -230,6 +280,32 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("CREATE TABLE ZELTO_T1 (%1, \"FTNormal\" INTEGER, "
                                           "PRIMARY KEY (\"File Name\"))")
                                .arg(cols)};
+        const QString table =
+            QStringLiteral("CREATE TABLE ZELTO_T1 (%1, \"FTNormal\" INTEGER, PRIMARY KEY "
+                           "(\"File Name\",\"Date\",\"Time\")) WITHOUT ROWID")
+                .arg(cols);
+        // A good row first, then one that another tool wrote.
+        const auto withRow = [&](const char* tag, const char* name, const char* date,
+                                 const char* time) {
+            QTest::newRow(tag) << QByteArray()
+                               << QStringList{table,
+                                              QStringLiteral("INSERT INTO ZELTO_T1 VALUES "
+                                                             "('/a', '2026-12-21', "
+                                                             "'12:00:00.000',0,1,0,0,0,0,0,0,1,0)"),
+                                              QStringLiteral("INSERT INTO ZELTO_T1 VALUES (%1, "
+                                                             "%2, %3,0,1,0,0,0,0,0,0,1,0)")
+                                                  .arg(QLatin1String(name), QLatin1String(date),
+                                                       QLatin1String(time))};
+        };
+        withRow("time without milliseconds", "'/b'", "'2026-12-21'", "'12:00:00'");
+        withRow("hour 24", "'/b'", "'2026-12-21'", "'24:00:00.000'");
+        withRow("time as a blob", "'/b'", "'2026-12-21'", "CAST('12:00:00.000' AS BLOB)");
+        withRow("date no date", "'/b'", "'yesterday'", "'12:00:00.000'");
+        withRow("date not in the calendar", "'/b'", "'2026-02-29'", "'12:00:00.000'");
+        withRow("year 0", "'/b'", "'0000-01-01'", "'12:00:00.000'");
+        withRow("date as a number", "'/b'", "20261221", "'12:00:00.000'");
+        withRow("empty name", "''", "'2026-12-21'", "'12:00:00.000'");
+        withRow("text name stored as a blob", "x'2f62'", "'2026-12-21'", "'12:00:00.000'");
         QTest::newRow("extra field")
             << QByteArray()
             << QStringList{
@@ -250,6 +326,12 @@ private Q_SLOTS:
         QVERIFY(!m_table->Active());
         QCOMPARE(readAll(tablePath()), before);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, m_table->RecordCount());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, m_table->EmptyTable());
+        QCOMPARE(readAll(tablePath()), before);
+        // The start-up then makes a new table and keeps the old file beside it.
+        createTable();
+        QCOMPARE(m_table->RecordCount(), 0);
+        QCOMPARE(readAll(tablePath() + QStringLiteral(".damaged-20261221-193455")), before);
     }
 
     void missingTableDoesNotOpen()

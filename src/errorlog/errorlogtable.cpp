@@ -4,9 +4,7 @@
 #include <memory>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,7 +13,55 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 
+#include <algorithm>
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+/// Whether the directory holds an entry of that name (a dangling link counts).
+bool entryExists(int dirFd, const QByteArray& name)
+{
+    struct stat st = {};
+    return ::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool isRegularFile(int dirFd, const QByteArray& name)
+{
+    struct stat st = {};
+    return ::fstatat(dirFd, name.constData(), &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+/// The names of the directory's entries that are not directories, in byte
+/// order.
+QList<QByteArray> fileNames(int dirFd)
+{
+    QList<QByteArray> names;
+    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return names;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray n(e->d_name);
+        if (n == "." || n == "..")
+            continue;
+        struct stat st = {};
+        if (::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        names << n;
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 enum class Kind
 {
@@ -197,8 +243,9 @@ bool isKeyViolation(const QSqlError& e)
 
 std::atomic<int> g_connectionSerial{0};
 
-/// Opens a connection on an existing file with the program's settings.
-void openConnection(const QString& name, const QString& path)
+/// Opens a connection on an existing file with the program's settings;
+/// shown names the file in a failure.
+void openConnection(const QString& name, const QString& path, const QString& shown)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
@@ -208,7 +255,7 @@ void openConnection(const QString& name, const QString& path)
         const QString text = errorText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        fail(QStringLiteral("Cannot open table file %1: %2").arg(path, text));
+        fail(QStringLiteral("Cannot open table file %1: %2").arg(shown, text));
     }
 }
 
@@ -259,6 +306,28 @@ void validateLayout(QSqlDatabase& db, const QString& path)
         bad(QStringLiteral("no table ZELTO_T1"));
     if (n != ErrorLogStoredFields)
         bad(QStringLiteral("fields missing"));
+    q.finish();
+
+    // Moves go by key, so every key must read back as it is stored: "Date"
+    // and "Time" as text in the stored forms and "File Name" as text, or as
+    // a blob that is no valid text (a name that is, is stored as text). One
+    // scan of the table; the blob names it hands back are the rare ones.
+    const QString keyOk =
+        QStringLiteral("(typeof(\"File Name\") IN ('text','blob') AND length(\"File Name\") > 0"
+                       " AND date(\"Date\", '+0 days') IS \"Date\" AND \"Date\" >= '0001'"
+                       " AND typeof(\"Time\") = 'text'"
+                       " AND \"Time\" GLOB '[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]'"
+                       " AND \"Time\" < '24')");
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT %1, \"File Name\" FROM ZELTO_T1"
+                               " WHERE NOT %1 OR typeof(\"File Name\") = 'blob'")
+                    .arg(keyOk)))
+        bad(errorText(q.lastError()));
+    while (q.next()) {
+        const QByteArray name = q.value(1).toByteArray();
+        if (!q.value(0).toBool() || QString::fromUtf8(name).toUtf8() == name)
+            bad(QStringLiteral("a key is not in the stored form"));
+    }
 }
 
 } // namespace
@@ -266,6 +335,11 @@ void validateLayout(QSqlDatabase& db, const QString& path)
 // --- ErrorLogDatabase ---------------------------------------------------
 
 ErrorLogDatabase::ErrorLogDatabase(const QString& directory, QObject* parent)
+    : ErrorLogDatabase(QFile::encodeName(directory), parent)
+{
+}
+
+ErrorLogDatabase::ErrorLogDatabase(const QByteArray& directory, QObject* parent)
     : QObject(parent), m_directory(directory),
       m_connectionName(QStringLiteral("Error_Log-%1").arg(++g_connectionSerial))
 {
@@ -285,8 +359,30 @@ void ErrorLogDatabase::Open()
         return;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         throw DatabaseError(QStringLiteral("The SQLite driver is not available."));
-    if (!QFileInfo(m_directory).isDir())
-        throw DatabaseError(QStringLiteral("Database directory %1 not found.").arg(m_directory));
+    const QString shown = QFile::decodeName(m_directory);
+    const int fd = m_directory.isEmpty()
+                       ? -1
+                       : ::open(m_directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw DatabaseError(QStringLiteral("Database directory %1 not found.").arg(shown));
+    // SQLite and Qt take file names as text: the table file is opened through
+    // the held directory, and SQLite puts its journal beside it the same way.
+    QByteArray reachedAs = "/proc/self/fd/" + QByteArray::number(fd);
+    struct stat held = {};
+    struct stat named = {};
+    const bool viaFd = ::fstat(fd, &held) == 0 && ::stat(reachedAs.constData(), &named) == 0 &&
+                       held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    if (!viaFd) {
+        // Without /proc only a name that is valid text can be handed on.
+        if (QFile::encodeName(shown) != m_directory) {
+            ::close(fd);
+            throw DatabaseError(
+                QStringLiteral("Database directory %1 cannot be reached by name.").arg(shown));
+        }
+        reachedAs = m_directory;
+    }
+    m_directoryFd = fd;
+    m_reachedAs = reachedAs;
     m_connected = true;
 }
 
@@ -294,6 +390,20 @@ void ErrorLogDatabase::Close()
 {
     CloseDataSets();
     m_connected = false;
+    if (m_directoryFd >= 0)
+        ::close(m_directoryFd);
+    m_directoryFd = -1;
+    m_reachedAs.clear();
+}
+
+QString ErrorLogDatabase::pathOf(const QByteArray& fileName) const
+{
+    return QFile::decodeName(m_reachedAs + '/' + fileName);
+}
+
+QString ErrorLogDatabase::shownPath(const QByteArray& fileName) const
+{
+    return QFile::decodeName(m_directory + '/' + fileName);
 }
 
 void ErrorLogDatabase::CloseDataSets()
@@ -386,21 +496,28 @@ void ErrorLogTable::setTableName(const QString& name)
     m_tableName = name;
 }
 
-QString ErrorLogTable::filePath() const
+QByteArray ErrorLogTable::fileName() const
 {
-    const QString dirPath = m_database ? m_database->directory() : QString();
     const QString wanted = m_tableName + QStringLiteral(".Db");
-    const QDir dir(dirPath);
-    const QString exact = dir.filePath(wanted);
-    if (QFileInfo::exists(exact))
+    const QByteArray exact = QFile::encodeName(wanted);
+    const int dirFd = m_database ? m_database->m_directoryFd : -1;
+    if (dirFd < 0 || entryExists(dirFd, exact))
         return exact;
     // File names of the table ignore case: "ZELTO_T1" finds "Zelto_T1.Db".
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& n : names) {
-        if (n.compare(wanted, Qt::CaseInsensitive) == 0)
-            return dir.filePath(n);
+    for (const QByteArray& n : fileNames(dirFd)) {
+        if (QFile::decodeName(n).compare(wanted, Qt::CaseInsensitive) == 0)
+            return n;
     }
     return exact;
+}
+
+QString ErrorLogTable::filePath() const
+{
+    if (!m_database)
+        return m_tableName + QStringLiteral(".Db");
+    if (m_database->m_directoryFd < 0)
+        return m_database->shownPath(fileName());
+    return m_database->pathOf(fileName());
 }
 
 bool ErrorLogTable::Active() const
@@ -420,20 +537,21 @@ void ErrorLogTable::Open()
     if (!m_database)
         fail(QStringLiteral("No database for table %1.").arg(m_tableName));
     m_database->Open();
-    const QString path = filePath();
-    if (!QFileInfo(path).isFile())
-        fail(QStringLiteral("Table %1 does not exist.").arg(path));
+    const QByteArray file = fileName();
+    const QString shown = m_database->shownPath(file);
+    if (!isRegularFile(m_database->m_directoryFd, file))
+        fail(QStringLiteral("Table %1 does not exist.").arg(shown));
 
     const QString name =
         m_database->connectionName() + QStringLiteral("/") + QString::number(++g_connectionSerial);
-    openConnection(name, path);
+    openConnection(name, m_database->pathOf(file), shown);
     try {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         // A rollback journal works on every file system and leaves one file
         // between writes; each posted row is durable once Post returns.
         execOrFail(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
         execOrFail(db, QStringLiteral("PRAGMA synchronous=FULL"));
-        validateLayout(db, path);
+        validateLayout(db, shown);
 
         const QString byKey = kKey + QStringLiteral(" = (?,?,?)");
         d->qFirst = prepared(db, selectSql({}, false, QStringLiteral("1")));
@@ -511,24 +629,31 @@ void ErrorLogTable::CreateTable()
     if (!m_database)
         fail(QStringLiteral("No database for table %1.").arg(m_tableName));
     m_database->Open();
-    const QDir dir(m_database->directory());
-    const QString target = dir.filePath(m_tableName + QStringLiteral(".Db"));
+    const int dirFd = m_database->m_directoryFd;
+    const QString wanted = m_tableName + QStringLiteral(".Db");
+    const QByteArray target = QFile::encodeName(wanted);
+    const QByteArray journalSuffix = "-journal";
 
     // Build the new file beside the old one first, so a failure leaves the
     // old table as it was.
-    const QString building =
-        target + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
-    QFile::remove(building);
-    QFile::remove(building + QStringLiteral("-journal"));
+    const QByteArray building =
+        target + ".new-" + QByteArray::number(QCoreApplication::applicationPid());
+    const auto dropBuilding = [&] {
+        ::unlinkat(dirFd, building.constData(), 0);
+        ::unlinkat(dirFd, (building + journalSuffix).constData(), 0);
+    };
+    dropBuilding();
     const QString name = m_database->connectionName() + QStringLiteral("/create");
     {
-        QFile touch(building);
-        if (!touch.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        const int fd =
+            ::openat(dirFd, building.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
             fail(QStringLiteral("Cannot create table file %1: %2")
-                     .arg(building, touch.errorString()));
+                     .arg(m_database->shownPath(building), qt_error_string(errno)));
+        ::close(fd);
     }
     try {
-        openConnection(name, building);
+        openConnection(name, m_database->pathOf(building), m_database->shownPath(building));
         QSqlDatabase db = QSqlDatabase::database(name, false);
         execOrFail(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
         execOrFail(db, QStringLiteral("PRAGMA synchronous=FULL"));
@@ -545,8 +670,7 @@ void ErrorLogTable::CreateTable()
         closeConnection(name);
     } catch (...) {
         closeConnection(name);
-        QFile::remove(building);
-        QFile::remove(building + QStringLiteral("-journal"));
+        dropBuilding();
         throw;
     }
 
@@ -554,49 +678,50 @@ void ErrorLogTable::CreateTable()
     // moved aside, never deleted: its rows stay readable there. A journal
     // goes first and keeps its place beside its file, so it can never be
     // taken for the new file's journal.
-    const QString wanted = m_tableName + QStringLiteral(".Db");
-    const QString journalSuffix = QStringLiteral("-journal");
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    QStringList mains, journals;
-    for (const QString& n : names) {
-        if (n.compare(wanted, Qt::CaseInsensitive) == 0)
+    const QString wantedJournal = wanted + QLatin1String(journalSuffix);
+    QList<QByteArray> mains, journals;
+    for (const QByteArray& n : fileNames(dirFd)) {
+        const QString text = QFile::decodeName(n);
+        if (text.compare(wanted, Qt::CaseInsensitive) == 0)
             mains << n;
-        else if (n.compare(wanted + journalSuffix, Qt::CaseInsensitive) == 0)
+        else if (text.compare(wantedJournal, Qt::CaseInsensitive) == 0)
             journals << n;
     }
+    const auto baseOf = [&](const QByteArray& n) {
+        return journals.contains(n) ? n.left(n.size() - journalSuffix.size()) : n;
+    };
     if (!mains.isEmpty() || !journals.isEmpty()) {
-        const QString stamp = clk::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        QString suffix = QStringLiteral(".damaged-") + stamp;
-        const auto taken = [&](const QString& s) {
-            for (const QString& n : mains + journals) {
-                const QString base = n.endsWith(journalSuffix, Qt::CaseInsensitive)
-                                         ? n.left(n.size() - journalSuffix.size())
-                                         : n;
-                if (QFileInfo::exists(dir.filePath(base + s)) ||
-                    QFileInfo::exists(dir.filePath(base + s + journalSuffix)))
+        const QByteArray stamp = clk::now().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1();
+        QByteArray suffix = ".damaged-" + stamp;
+        const auto taken = [&](const QByteArray& s) {
+            for (const QByteArray& n : mains + journals) {
+                const QByteArray base = baseOf(n);
+                if (entryExists(dirFd, base + s) || entryExists(dirFd, base + s + journalSuffix))
                     return true;
             }
             return false;
         };
         for (int i = 2; taken(suffix); ++i)
-            suffix = QStringLiteral(".damaged-%1-%2").arg(stamp).arg(i);
-        for (const QString& n : journals) {
-            const QString base = n.left(n.size() - journalSuffix.size());
-            if (!QFile::rename(dir.filePath(n), dir.filePath(base + suffix + journalSuffix))) {
-                QFile::remove(building);
-                fail(QStringLiteral("Cannot move %1 aside.").arg(dir.filePath(n)));
+            suffix = ".damaged-" + stamp + '-' + QByteArray::number(i);
+        for (const QByteArray& n : journals) {
+            const QByteArray aside = baseOf(n) + suffix + journalSuffix;
+            if (::renameat(dirFd, n.constData(), dirFd, aside.constData()) != 0) {
+                dropBuilding();
+                fail(QStringLiteral("Cannot move %1 aside.").arg(m_database->shownPath(n)));
             }
         }
-        for (const QString& n : mains) {
-            if (!QFile::rename(dir.filePath(n), dir.filePath(n + suffix))) {
-                QFile::remove(building);
-                fail(QStringLiteral("Cannot move table file %1 aside.").arg(dir.filePath(n)));
+        for (const QByteArray& n : mains) {
+            const QByteArray aside = n + suffix;
+            if (::renameat(dirFd, n.constData(), dirFd, aside.constData()) != 0) {
+                dropBuilding();
+                fail(QStringLiteral("Cannot move table file %1 aside.")
+                         .arg(m_database->shownPath(n)));
             }
         }
     }
-    if (!QFile::rename(building, target)) {
-        QFile::remove(building);
-        fail(QStringLiteral("Cannot create table file %1.").arg(target));
+    if (::renameat(dirFd, building.constData(), dirFd, target.constData()) != 0) {
+        dropBuilding();
+        fail(QStringLiteral("Cannot create table file %1.").arg(m_database->shownPath(target)));
     }
 }
 
@@ -906,16 +1031,17 @@ void ErrorLogTable::EmptyTable()
         return;
     }
     m_database->Open();
-    const QString path = filePath();
-    if (!QFileInfo(path).isFile())
-        fail(QStringLiteral("Table %1 does not exist.").arg(path));
+    const QByteArray file = fileName();
+    const QString shown = m_database->shownPath(file);
+    if (!isRegularFile(m_database->m_directoryFd, file))
+        fail(QStringLiteral("Table %1 does not exist.").arg(shown));
     const QString name = m_database->connectionName() + QStringLiteral("/empty");
-    openConnection(name, path);
+    openConnection(name, m_database->pathOf(file), shown);
     try {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         execOrFail(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
         execOrFail(db, QStringLiteral("PRAGMA synchronous=FULL"));
-        validateLayout(db, path);
+        validateLayout(db, shown);
         execOrFail(db, QStringLiteral("DELETE FROM ZELTO_T1"));
     } catch (...) {
         closeConnection(name);

@@ -23,12 +23,18 @@ class ErrorLogDatabase final : public QObject
 public:
     /// Connects at once (as the main window loads) on directory.
     explicit ErrorLogDatabase(const QString& directory, QObject* parent = nullptr);
+    /// The same for a directory given as native bytes (such as getcwd()'s),
+    /// which need not be valid in any encoding.
+    explicit ErrorLogDatabase(const QByteArray& directory, QObject* parent = nullptr);
     ~ErrorLogDatabase() override;
 
     QString DatabaseName() const { return QStringLiteral("Error_Log"); }
-    QString directory() const { return m_directory; }
+    /// The directory as given, native bytes.
+    QByteArray directory() const { return m_directory; }
 
-    /// No effect when connected; DatabaseError when it cannot connect.
+    /// No effect when connected; DatabaseError when it cannot connect. The
+    /// directory is held open while connected, so its files are reached
+    /// whatever bytes its path holds.
     void Open();
     /// Closes every data set of the database, then the connection.
     void Close();
@@ -40,7 +46,15 @@ public:
 
 private:
     friend class ErrorLogTable;
-    QString m_directory;
+    /// The name by which this process opens fileName of the directory
+    /// (fileName valid UTF-8); only while connected.
+    QString pathOf(const QByteArray& fileName) const;
+    /// directory/fileName, for messages.
+    QString shownPath(const QByteArray& fileName) const;
+
+    QByteArray m_directory;
+    int m_directoryFd = -1;
+    QByteArray m_reachedAs; ///< the held directory as a path: "/proc/self/fd/N"
     QString m_connectionName;
     bool m_connected = false;
     QList<ErrorLogTable*> m_dataSets;
@@ -95,7 +109,8 @@ public:
     /// "ZELTO_T1" until CreateErrorLogTable names it; only while closed.
     void setTableName(const QString& name);
     QString TableName() const { return m_tableName; }
-    /// The table's file: the name with ".Db", in the database's directory.
+    /// The table's file: the name with ".Db", in the database's directory,
+    /// as a path this process can open (while the database is connected).
     QString filePath() const;
 
     // --- the operations the program performs (see each caller) ---
@@ -191,6 +206,9 @@ private:
     void rowFetched();
     void notifyRow();
     void setField(int index, const QVariant& value);
+    /// The name of the table's file in the directory: an existing one in
+    /// any letter case, else the name with ".Db". Connected database only.
+    QByteArray fileName() const;
 
     class Private;
     Private* d = nullptr;
