@@ -476,6 +476,60 @@ private Q_SLOTS:
         QCOMPARE(m_page->wwDBGrid1()->visibleRows().size(), 2);
     }
 
+    void emptyingThatCannotReopenLeavesTheControlsFollowing()
+    {
+        fill({{"a.txt", dosfiles::attrSystem}, {"b.txt", 0}});
+        const QString file = QFile::decodeName(m_dir->filePath("Zelto_T1.Db"));
+        const QString away = file + QStringLiteral(".away");
+        QVERIFY(QFile::rename(file, away));
+        m_messages->answer(msg::Answer::Ok);
+        m_messages->answer(msg::Answer::Ok);
+        m_page->btnErrorLogEmpty()->click();
+        QCOMPARE(m_messages->take(),
+                 (QStringList{"Confirmation?: Empty Error Log Table?", "beep",
+                              "Error: Unable to empty table.\r\rTable: Zelto_T1."}));
+        QVERIFY(!m_table->Active());
+        QVERIFY(!m_table->ControlsDisabled());
+        QCOMPARE(m_page->DBCheckBox1()->checkState(), Qt::PartiallyChecked);
+
+        QVERIFY(QFile::rename(away, file));
+        m_table->Open();
+        QCOMPARE(m_page->wwDBGrid1()->visibleRows().size(), 2);
+        QVERIFY(m_page->DBCheckBox1()->Checked());
+        m_page->DBNavigator1()->BtnClick(DbNavigator::nbNext);
+        QVERIFY(!m_page->DBCheckBox1()->Checked());
+        QCOMPARE(m_page->wwDBGrid1()->visibleRows().size(), 2);
+    }
+
+    void markFailsWhenItsRowCannotBeFoundAgain()
+    {
+        fill({{"a.txt", dosfiles::attrHidden}, {"b.txt", dosfiles::attrHidden}});
+        // While a's file has just been set, a row with b's key is begun:
+        // going back to a's row must write it first, which fails.
+        m_onLine = [this](const QString& line) {
+            if (!line.startsWith(QLatin1String("1 OF 2; successfully set")))
+                return;
+            m_table->Last();
+            const ErrorLogKey b = *m_table->currentKey();
+            m_table->Insert();
+            m_table->setFieldAsBytes(QStringLiteral("File Name"), b.fileName);
+            m_table->setFieldAsDate(QStringLiteral("Date"), b.date);
+            m_table->setFieldAsTime(QStringLiteral("Time"), b.time);
+        };
+        m_messages->answer(msg::Answer::Ok);
+        apply();
+        QCOMPARE(m_messages->take(),
+                 (QStringList{"beep", "Warning: Failed to set \"Set?\"\rfield to true.\r\r"
+                                      "Note: Although...\r      Attribute change\r      was "
+                                      "successfull!"}));
+        QCOMPARE(m_lines.last(), QStringLiteral("Files successfully set: 1 OF 2 ~"));
+        QCOMPARE(attrOf("a.txt"), 2);
+        QCOMPARE(attrOf("b.txt"), 0);
+        QCOMPARE(m_table->State(), DataSetState::Browse);
+        QCOMPARE(m_table->RecordCount(), 2);
+        QCOMPARE(marks(), (QMap<QByteArray, bool>{{"a.txt", false}, {"b.txt", false}}));
+    }
+
     void normalAgainstTheFour_data()
     {
         QTest::addColumn<QString>("box");

@@ -482,20 +482,21 @@ void ErrorLogPage::btnErrorLogSetClick()
             m_state.Sleeper1->Pause();
             ++setCounter;
             // Only the row whose file was just set is marked; one removed
-            // meanwhile is not replaced by another.
-            if (t.currentKey() == row || t.Locate(*row)) {
-                try {
+            // meanwhile is not replaced by another. Finding the row again may
+            // post a change made meanwhile, so it fails like the mark itself.
+            try {
+                if (t.currentKey() == row || t.Locate(*row)) {
                     t.Edit();
                     t.setFieldAsBoolean(QStringLiteral("Set Status"), true);
-                } catch (...) {
-                    t.Cancel();
-                    msg::beep();
-                    msg::box(msg::Kind::Warning,
-                             QStringLiteral(
-                                 "Failed to set \"Set?\"\rfield to true.\r\rNote: Although...\r"
-                                 "      Attribute change\r      was successfull!"));
-                    break;
                 }
+            } catch (...) {
+                t.Cancel();
+                msg::beep();
+                msg::box(
+                    msg::Kind::Warning,
+                    QStringLiteral("Failed to set \"Set?\"\rfield to true.\r\rNote: Although...\r"
+                                   "      Attribute change\r      was successfull!"));
+                break;
             }
         }
         if (t.currentKey() == row || t.Locate(*row)) {
@@ -545,6 +546,12 @@ void ErrorLogPage::btnErrorLogEmptyClick()
     }
     try {
         t.Open();
+    } catch (...) {
+        failed = true;
+    }
+    // The disabling nests: left out once, the controls would stop following
+    // the table for good.
+    try {
         t.EnableControls();
         if (emptied && t.Active())
             m_Label10->setText(QStringLiteral("0"));
