@@ -10,6 +10,9 @@
 #include "platform/messages.h"
 #include "scriptedmessages.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -52,6 +55,8 @@ private Q_SLOTS:
     void startupCreatesMissingTable();
     void startupOpensExistingTableSilently();
     void hiddenTableCountsAsMissing();
+    void tableFileNameIgnoresCase();
+    void workingDirectoryNameThatIsNoText();
     void damagedTableIsRecreatedAndKept();
     void creationFailureClosesWithoutAsking();
     void exitQuestion_data();
@@ -213,6 +218,36 @@ void TestMainWindow::hiddenTableCountsAsMissing()
     QCOMPARE(m_messages.take(), QStringList({QStringLiteral("beep"), kNotFound}));
     QVERIFY(window->state().wwTable1->Active());
     QVERIFY(dosfiles::FileExists("Zelto_T1.Db"));
+}
+
+void TestMainWindow::tableFileNameIgnoresCase()
+{
+    {
+        auto first = makeWindow();
+        m_messages.answer(msg::Answer::Ok);
+        activate(*first);
+        first->FormClose();
+    }
+    m_messages.take();
+    QVERIFY(QFile::rename(QStringLiteral("Zelto_T1.Db"), QStringLiteral("zelto_t1.db")));
+    auto window = makeWindow();
+    activate(*window);
+    QVERIFY(m_messages.take().isEmpty()); // found and opened, not re-created
+    QVERIFY(window->state().wwTable1->Active());
+    QCOMPARE(QDir().entryList(QDir::Files), QStringList(QStringLiteral("zelto_t1.db")));
+}
+
+void TestMainWindow::workingDirectoryNameThatIsNoText()
+{
+    const QByteArray name = QFile::encodeName(m_dir->path()) + "/caf\xe9";
+    QVERIFY(::mkdir(name.constData(), 0700) == 0);
+    QVERIFY(::chdir(name.constData()) == 0);
+    auto window = makeWindow();
+    m_messages.answer(msg::Answer::Ok);
+    activate(*window);
+    QCOMPARE(m_messages.take(), QStringList({QStringLiteral("beep"), kNotFound}));
+    QVERIFY(window->state().wwTable1->Active());
+    QVERIFY(::access((name + "/Zelto_T1.Db").constData(), F_OK) == 0);
 }
 
 void TestMainWindow::damagedTableIsRecreatedAndKept()

@@ -1,23 +1,14 @@
 #include "app/zelto_c1.h"
 
-#include "errorlog/errorlog.h"
-#include "errorlog/errorlogpage.h"
-#include "errorlog/errorlogtable.h"
-#include "fileops/attributespage.h"
-#include "fileops/filelistcommands.h"
-#include "fileops/sleeper.h"
-#include "fileops/stamppage.h"
-#include "platform/dispatch.h"
-#include "platform/dosfiles.h"
-#include "platform/errors.h"
-#include "platform/messages.h"
-#include "settings/processsettings.h"
+#include <cstdlib>
+
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -32,9 +23,21 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "errorlog/errorlog.h"
+#include "errorlog/errorlogpage.h"
+#include "errorlog/errorlogtable.h"
+#include "fileops/attributespage.h"
+#include "fileops/filelistcommands.h"
+#include "fileops/sleeper.h"
+#include "fileops/stamppage.h"
+#include "platform/dispatch.h"
+#include "platform/dosfiles.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include "settings/processsettings.h"
+
 namespace {
 
-const QString kTableFile = QStringLiteral("Zelto_T1.Db");
 const QString kTableName = QStringLiteral("Zelto_T1");
 
 QFont pixelFont(const QString& family, int pixels)
@@ -69,7 +72,11 @@ TZelto_F1::TZelto_F1(QWidget* parent)
     m_state.Sleeper1 = new TSleeper(this);
     m_state.Sleeper1->setObjectName(QStringLiteral("Sleeper1"));
     m_state.Sleeper1->SetInterval(500);
-    m_state.Database1 = new ErrorLogDatabase(QDir::currentPath(), this);
+    // The working directory by its own bytes: a decoded path can name
+    // another directory, or none.
+    char* cwd = ::getcwd(nullptr, 0);
+    m_state.Database1 = new ErrorLogDatabase(QByteArray(cwd ? cwd : "."), this);
+    ::free(cwd);
     m_state.Database1->setObjectName(QStringLiteral("Database1"));
     m_state.wwTable1 = new ErrorLogTable(m_state.Database1, this);
     m_state.wwTable1->setObjectName(QStringLiteral("wwTable1"));
@@ -252,7 +259,9 @@ void TZelto_F1::FormActivate()
         requestClose();
     }
 
-    if (!dosfiles::FileExists(QFile::encodeName(kTableFile))) {
+    // The table's own lookup, which ignores the case of the file name as
+    // the table does when it opens.
+    if (!dosfiles::FileExists(QFile::encodeName(m_state.wwTable1->filePath()))) {
         msg::beep();
         msg::box(msg::Kind::Warning, QStringLiteral("The Error Log table was\rnot found.\r\r"
                                                     "The table will be created\rfor you."));
