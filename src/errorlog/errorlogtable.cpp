@@ -758,46 +758,35 @@ void ErrorLogTable::Last()
     rowFetched();
 }
 
-void ErrorLogTable::Next()
+/// Moves to the neighbour that query finds from the current row; false, and
+/// no move, when there is none.
+bool ErrorLogTable::moveFromCurrent(QSqlQuery& query)
 {
     if (!Active())
         failClosed();
     checkBrowseMode();
-    if (!d->hasCurrent) {
-        d->eof = true;
-        return;
-    }
-    QSqlQuery& q = *d->qNext;
-    bindKey(q, keyOf(d->current));
-    const auto row = fetchOne(q);
-    if (!row) {
-        d->eof = true;
-        return;
-    }
+    if (!d->hasCurrent)
+        return false;
+    bindKey(query, keyOf(d->current));
+    const auto row = fetchOne(query);
+    if (!row)
+        return false;
     setCurrent(row);
     d->bof = d->eof = false;
     rowFetched();
+    return true;
+}
+
+void ErrorLogTable::Next()
+{
+    if (!moveFromCurrent(*d->qNext))
+        d->eof = true;
 }
 
 void ErrorLogTable::Prior()
 {
-    if (!Active())
-        failClosed();
-    checkBrowseMode();
-    if (!d->hasCurrent) {
+    if (!moveFromCurrent(*d->qPrior))
         d->bof = true;
-        return;
-    }
-    QSqlQuery& q = *d->qPrior;
-    bindKey(q, keyOf(d->current));
-    const auto row = fetchOne(q);
-    if (!row) {
-        d->bof = true;
-        return;
-    }
-    setCurrent(row);
-    d->bof = d->eof = false;
-    rowFetched();
 }
 
 bool ErrorLogTable::Eof() const

@@ -12,6 +12,7 @@
 #include <optional>
 
 class ErrorLogTable;
+class QSqlQuery;
 
 /// The "Error_Log" database: the directory that holds the table file, which
 /// is the working directory at start-up.
@@ -202,6 +203,7 @@ private:
     friend class ErrorLogDatabase;
     /// Writes a pending row that has changes, drops one without.
     void checkBrowseMode();
+    bool moveFromCurrent(QSqlQuery& query);
     void setCurrent(const std::optional<ErrorLogValues>& row);
     void rowFetched();
     void notifyRow();
