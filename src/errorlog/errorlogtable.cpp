@@ -595,11 +595,7 @@ void ErrorLogTable::Open()
         closeConnection(name);
         throw;
     }
-    if (!d->disabled)
-        Q_EMIT stateChanged();
-    if (d->hasCurrent)
-        Q_EMIT CalcFields();
-    notifyRow();
+    stateAndRowShown();
 }
 
 void ErrorLogTable::Close()
@@ -852,6 +848,17 @@ void ErrorLogTable::notifyRow()
     Q_EMIT recordChanged(-1);
 }
 
+/// The state changed and the current row is shown afresh (its calculated
+/// fields too, when there is one).
+void ErrorLogTable::stateAndRowShown()
+{
+    if (!d->disabled)
+        Q_EMIT stateChanged();
+    if (d->hasCurrent)
+        Q_EMIT CalcFields();
+    notifyRow();
+}
+
 void ErrorLogTable::rowFetched()
 {
     Q_EMIT CalcFields();
@@ -936,11 +943,7 @@ void ErrorLogTable::Cancel()
     d->pending = {};
     d->modified = false;
     d->state = DataSetState::Browse;
-    if (!d->disabled)
-        Q_EMIT stateChanged();
-    if (d->hasCurrent)
-        Q_EMIT CalcFields();
-    notifyRow();
+    stateAndRowShown();
 }
 
 void ErrorLogTable::Delete()

@@ -206,6 +206,7 @@ private:
     bool moveFromCurrent(QSqlQuery& query);
     void setCurrent(const std::optional<ErrorLogValues>& row);
     void rowFetched();
+    void stateAndRowShown();
     void notifyRow();
     void setField(int index, const QVariant& value);
     /// The name of the table's file in the directory: an existing one in
