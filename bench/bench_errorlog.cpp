@@ -5,11 +5,11 @@
 //
 //   bench_errorlog            (QT_QPA_PLATFORM=offscreen is fine)
 
-#include "controls/datasource.h"
-#include "controls/dbcheckbox.h"
-#include "controls/dbgrid.h"
-#include "errorlog/errorlog.h"
-#include "errorlog/errorlogtable.h"
+#include "gui/controls/datasource.h"
+#include "gui/controls/dbcheckbox.h"
+#include "gui/controls/dbgrid.h"
+#include "core/errorlog/errorlog.h"
+#include "core/errorlog/errorlogtable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

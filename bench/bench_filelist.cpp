@@ -4,13 +4,13 @@
 //
 //   bench_filelist [--quick]    (QT_QPA_PLATFORM=offscreen is fine)
 
-#include "app/mainstate.h"
-#include "controls/filelistbox.h"
-#include "fileops/attributespage.h"
-#include "fileops/filelistcommands.h"
-#include "fileops/sleeper.h"
-#include "fileops/stamppage.h"
-#include "platform/messages.h"
+#include "gui/pages/mainstate.h"
+#include "gui/controls/filelistbox.h"
+#include "gui/pages/attributespage.h"
+#include "gui/pages/filelistcommands.h"
+#include "core/fileops/sleeper.h"
+#include "gui/pages/stamppage.h"
+#include "core/platform/messages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

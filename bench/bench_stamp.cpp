@@ -1,13 +1,13 @@
 // Stamping cost per file at the Fast speed, beside GNU touch on the same
 // files. Run: QT_QPA_PLATFORM=offscreen bench_stamp [files]
-#include "app/mainstate.h"
-#include "controls/filelistbox.h"
-#include "errorlog/errorlog.h"
-#include "errorlog/errorlogtable.h"
-#include "fileops/setfilestamp.h"
-#include "fileops/sleeper.h"
-#include "fileops/stamppage.h"
-#include "platform/regional.h"
+#include "gui/pages/mainstate.h"
+#include "gui/controls/filelistbox.h"
+#include "core/errorlog/errorlog.h"
+#include "core/errorlog/errorlogtable.h"
+#include "core/fileops/setfilestamp.h"
+#include "core/fileops/sleeper.h"
+#include "gui/pages/stamppage.h"
+#include "core/platform/regional.h"
 #include "scriptedmessages.h"
 
 #include <fcntl.h>

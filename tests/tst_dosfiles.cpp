@@ -1,4 +1,4 @@
-#include "platform/dosfiles.h"
+#include "core/platform/dosfiles.h"
 
 #include "testdir.h"
 

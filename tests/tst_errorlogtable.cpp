@@ -12,11 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "errorlog/errorlog.h"
-#include "errorlog/errorlogtable.h"
-#include "platform/clock.h"
-#include "platform/dosfiles.h"
-#include "platform/errors.h"
+#include "core/errorlog/errorlog.h"
+#include "core/errorlog/errorlogtable.h"
+#include "core/platform/clock.h"
+#include "core/platform/dosfiles.h"
+#include "core/platform/errors.h"
 #include "scriptedmessages.h"
 #include "testdir.h"
 

@@ -1,13 +1,13 @@
 // The main window's frame and life: start-up, exit question, shut-down and
 // the handler for unexpected exceptions.
 
-#include "app/zelto_c1.h"
-#include "errorlog/errorlog.h"
-#include "errorlog/errorlogtable.h"
-#include "platform/dispatch.h"
-#include "platform/dosfiles.h"
-#include "platform/errors.h"
-#include "platform/messages.h"
+#include "gui/app/zelto_c1.h"
+#include "core/errorlog/errorlog.h"
+#include "core/errorlog/errorlogtable.h"
+#include "core/platform/dispatch.h"
+#include "core/platform/dosfiles.h"
+#include "core/platform/errors.h"
+#include "core/platform/messages.h"
 #include "scriptedmessages.h"
 
 #include <sys/stat.h>

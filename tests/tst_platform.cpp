@@ -1,9 +1,9 @@
 // The message seam, the handler dispatch and the pause component.
 
-#include "fileops/sleeper.h"
-#include "platform/dispatch.h"
-#include "platform/errors.h"
-#include "platform/messages.h"
+#include "core/fileops/sleeper.h"
+#include "core/platform/dispatch.h"
+#include "core/platform/errors.h"
+#include "core/platform/messages.h"
 #include "scriptedmessages.h"
 
 #include <QElapsedTimer>

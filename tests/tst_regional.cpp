@@ -1,5 +1,5 @@
-#include "platform/clock.h"
-#include "platform/regional.h"
+#include "core/platform/clock.h"
+#include "core/platform/regional.h"
 
 #include <QLocale>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "fileops/setfilestamp.h"
-#include "platform/clock.h"
-#include "platform/regional.h"
+#include "core/fileops/setfilestamp.h"
+#include "core/platform/clock.h"
+#include "core/platform/regional.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

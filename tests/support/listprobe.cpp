@@ -1,6 +1,6 @@
 #include "listprobe.h"
 
-#include "controls/filelistbox.h"
+#include "gui/controls/filelistbox.h"
 
 #include <cstdlib>
 

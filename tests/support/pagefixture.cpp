@@ -1,6 +1,6 @@
 #include "pagefixture.h"
 
-#include "errorlog/errorlog.h"
+#include "core/errorlog/errorlog.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/mainstate.h"
-#include "errorlog/errorlogtable.h"
-#include "fileops/sleeper.h"
+#include "gui/pages/mainstate.h"
+#include "core/errorlog/errorlogtable.h"
+#include "core/fileops/sleeper.h"
 #include "testdir.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/messages.h"
+#include "core/platform/messages.h"
 
 #include <QList>
 #include <QQueue>

@@ -1,0 +1,55 @@
+#include "gui/app/programmain.h"
+
+#include "gui/app/zelto_c1.h"
+#include "gui/app/zelto_s1.h"
+#include "core/platform/dispatch.h"
+#include "core/platform/messages.h"
+#include "gui/platform/widgetmessages.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <memory>
+
+int ProgramMain(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    WidgetMessages messages;
+    msg::setBackend(&messages);
+
+    auto splash = std::make_unique<TZelto_S1>();
+    splash->showAndPaint();
+
+    // The name the desktop shows for the running program (a display name
+    // would be appended to every window title).
+    QApplication::setApplicationName(QStringLiteral("Veltrane File Utility"));
+    app.setProperty("helpFile", QStringLiteral("Zelto_Hp.Hlp"));
+
+    std::unique_ptr<TZelto_F1> mainWindow;
+    try {
+        mainWindow = std::make_unique<TZelto_F1>();
+    } catch (const std::exception& e) {
+        splash.reset();
+        QMessageBox::critical(nullptr, QStringLiteral("Error"), QString::fromLocal8Bit(e.what()));
+        msg::setBackend(nullptr);
+        return 1;
+    }
+
+    splash->hide();
+    splash.reset();
+
+    mainWindow->adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        mainWindow->move(screen->availableGeometry().center() - mainWindow->rect().center());
+    mainWindow->show();
+    dispatch::run([&] { mainWindow->FormActivate(); });
+    // A close taken during the first activation already ended the program.
+    if (!msg::isTerminating())
+        app.exec();
+
+    mainWindow.reset();
+    msg::setBackend(nullptr);
+    return 0;
+}

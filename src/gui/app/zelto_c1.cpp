@@ -1,0 +1,414 @@
+#include "gui/app/zelto_c1.h"
+
+#include <cstdlib>
+
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSessionManager>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/errorlog/errorlog.h"
+#include "gui/pages/errorlogpage.h"
+#include "core/errorlog/errorlogtable.h"
+#include "gui/pages/attributespage.h"
+#include "gui/pages/filelistcommands.h"
+#include "core/fileops/sleeper.h"
+#include "gui/pages/stamppage.h"
+#include "core/platform/dispatch.h"
+#include "core/platform/dosfiles.h"
+#include "core/platform/errors.h"
+#include "core/platform/messages.h"
+#include "core/settings/interimsettings.h"
+
+namespace {
+
+const QString kTableName = QStringLiteral("Zelto_T1");
+
+QFont pixelFont(const QString& family, int pixels)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    return font;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+TZelto_F1::TZelto_F1(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Zelto_F1"));
+    setWindowTitle(QStringLiteral("ORVANTA Date/Time Stamper"));
+    setToolTip(QStringLiteral("Veltrane"));
+    setFont(pixelFont(QFont().defaultFamily(), 11));
+
+    // Non-visual components first: the pages bind to them.
+    m_state.Sleeper1 = new TSleeper(this);
+    m_state.Sleeper1->setObjectName(QStringLiteral("Sleeper1"));
+    m_state.Sleeper1->SetInterval(500);
+    // The working directory by its own bytes: a decoded path can name
+    // another directory, or none.
+    char* cwd = ::getcwd(nullptr, 0);
+    m_state.Database1 = new ErrorLogDatabase(QByteArray(cwd ? cwd : "."), this);
+    ::free(cwd);
+    m_state.Database1->setObjectName(QStringLiteral("Database1"));
+    m_state.wwTable1 = new ErrorLogTable(m_state.Database1, this);
+    m_state.wwTable1->setObjectName(QStringLiteral("wwTable1"));
+
+    buildFrame();
+    buildMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(1000);
+    connect(m_timer1, &QTimer::timeout, this, dispatch::guarded(this, &TZelto_F1::Timer1Timer));
+    m_timer1->start();
+
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager& manager) { commitData(manager); });
+    qApp->installEventFilter(this);
+
+    FormCreate();
+}
+
+TZelto_F1::~TZelto_F1()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TZelto_F1::buildFrame()
+{
+    m_scrollBox = new QScrollArea(this);
+    m_scrollBox->setObjectName(QStringLiteral("ScrollBox1"));
+    m_scrollBox->setFrameShape(QFrame::NoFrame);
+    m_scrollBox->setWidgetResizable(true);
+    m_scrollBox->setFixedSize(364, 266);
+    m_scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* client = new QWidget;
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* notebook = new QTabWidget(client);
+    notebook->setObjectName(QStringLiteral("TabbedNotebook1"));
+    notebook->setToolTip(QStringLiteral("VELTRANE"));
+    notebook->setDocumentMode(false);
+    notebook->setUsesScrollButtons(false);
+    notebook->tabBar()->setFont(pixelFont(QStringLiteral("Sans Serif"), 11));
+    setTextColour(notebook->tabBar(), QColor(0x00, 0x00, 0x80));
+    m_state.TabbedNotebook1 = notebook;
+
+    m_stamp = new StampPage(m_state, notebook);
+    m_calendar = new QWidget(notebook);
+    m_calendar->setObjectName(QStringLiteral("pgCalendar"));
+    m_errorLog = new ErrorLogPage(m_state, notebook);
+    m_attributes = new AttributesPage(m_state, notebook);
+    notebook->addTab(m_stamp, QStringLiteral("&Stamp"));
+    notebook->addTab(m_calendar, QStringLiteral("&Calendar"));
+    notebook->addTab(m_errorLog, QStringLiteral("Error &Log"));
+    notebook->addTab(m_attributes, QStringLiteral("&Attributes"));
+    m_stamp->setProperty("helpContext", 101);
+    m_calendar->setProperty("helpContext", 123);
+    m_errorLog->setProperty("helpContext", 131);
+    m_attributes->setProperty("helpContext", 140);
+    notebook->setCurrentIndex(pgStamp);
+    column->addWidget(notebook, 1);
+
+    m_statusStrip = new QFrame(client);
+    m_statusStrip->setObjectName(QStringLiteral("Panel17"));
+    m_statusStrip->setFixedHeight(12);
+    m_statusStrip->setFrameShape(QFrame::NoFrame);
+    m_statusStrip->setAutoFillBackground(true);
+    QPalette strip = m_statusStrip->palette();
+    strip.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    m_statusStrip->setPalette(strip);
+    auto* stripLayout = new QHBoxLayout(m_statusStrip);
+    stripLayout->setContentsMargins(2, 0, 2, 0);
+    auto* label7 = new QLabel(QStringLiteral("System Messages"), m_statusStrip);
+    label7->setObjectName(QStringLiteral("Label7"));
+    label7->setToolTip(QStringLiteral("Program Messages"));
+    label7->setFont(pixelFont(QStringLiteral("Arial"), 11));
+    label7->setTextFormat(Qt::PlainText);
+    label7->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setTextColour(label7, Qt::red);
+    stripLayout->addWidget(label7);
+    m_state.Label7 = label7;
+    column->addWidget(m_statusStrip);
+
+    m_scrollBox->setWidget(client);
+    setCentralWidget(m_scrollBox);
+
+    m_commands = new FileListCommands(m_state, m_stamp, m_attributes, this);
+
+    connect(m_attributes->cancelButton(), &QAbstractButton::clicked, m_errorLog,
+            dispatch::guarded(m_errorLog, &ErrorLogPage::btnErrorLogCancelClick));
+}
+
+QAction* TZelto_F1::addItem(QMenu* menu, const char* name, const QString& caption,
+                            const QKeySequence& shortcut)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+void TZelto_F1::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu* file1 = bar->addMenu(QStringLiteral("&File"));
+    file1->setObjectName(QStringLiteral("File1"));
+    QAction* exit1 = addItem(file1, "Exit1", QStringLiteral("E&xit"));
+    connect(exit1, &QAction::triggered, this, dispatch::guarded(this, &TZelto_F1::Exit1Click));
+
+    QMenu* edit3 = bar->addMenu(QStringLiteral("&Edit"));
+    edit3->setObjectName(QStringLiteral("Edit3"));
+    connect(edit3, &QMenu::aboutToShow, this, dispatch::guarded(this, &TZelto_F1::Edit3Click));
+    m_mmnSelect = addItem(edit3, "mmnSelect", QStringLiteral("&Select All Files"));
+    m_mmnDeselect = addItem(edit3, "mmnDeselect", QStringLiteral("&De-Select All Files"));
+    m_mmnRefresh = addItem(edit3, "mmnRefresh", QStringLiteral("&Refresh File Display"));
+    connect(m_mmnSelect, &QAction::triggered, m_commands,
+            dispatch::guarded(m_commands, &FileListCommands::btnStampSelectClick));
+    connect(m_mmnDeselect, &QAction::triggered, m_commands,
+            dispatch::guarded(m_commands, &FileListCommands::btnStampDeSelectClick));
+    connect(m_mmnRefresh, &QAction::triggered, m_commands,
+            dispatch::guarded(m_commands, &FileListCommands::btnStampRefreshClick));
+
+    QMenu* panel5 = bar->addMenu(QStringLiteral("&Panel"));
+    panel5->setObjectName(QStringLiteral("Panel5"));
+    addItem(panel5, "mmnStamp", QStringLiteral("&Stamp"));
+    addItem(panel5, "mmnCalendar", QStringLiteral("&Calendar"));
+    addItem(panel5, "mmnErrorLog", QStringLiteral("&Error Log"));
+    addItem(panel5, "mmnAttributes", QStringLiteral("&Attributes"));
+
+    QMenu* options1 = bar->addMenu(QStringLiteral("&Options"));
+    options1->setObjectName(QStringLiteral("Options1"));
+    addItem(options1, "mmnHints", QStringLiteral("&Toggle Hints"), QKeySequence(QStringLiteral("Ctrl+T")));
+    QMenu* speed = options1->addMenu(QStringLiteral("&Alter Stamping Speed"));
+    speed->setObjectName(QStringLiteral("mmnSpeed"));
+    addItem(speed, "mmnSlow", QStringLiteral("Slo&w"), QKeySequence(QStringLiteral("Ctrl+S")));
+    addItem(speed, "mmnMedium", QStringLiteral("&Medium"), QKeySequence(QStringLiteral("Ctrl+M")));
+    addItem(speed, "mmnFast", QStringLiteral("&Fast"), QKeySequence(QStringLiteral("Ctrl+F")));
+
+    QMenu* help1 = bar->addMenu(QStringLiteral("&Help"));
+    help1->setObjectName(QStringLiteral("Help1"));
+    addItem(help1, "Contents1", QStringLiteral("&Contents"), QKeySequence(QStringLiteral("Ctrl+C")));
+    help1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    addItem(help1, "About2", QStringLiteral("&About..."));
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    addItem(m_popup, "popStamp", QStringLiteral("Stamp-Panel"));
+    addItem(m_popup, "popCalendar", QStringLiteral("Calendar-Panel"));
+    addItem(m_popup, "popErrorLog", QStringLiteral("Error Log-Panel"));
+    addItem(m_popup, "popAttributes", QStringLiteral("Attributes-Panel"));
+    m_popup->addSeparator()->setObjectName(QStringLiteral("N3"));
+    QAction* exit2 = addItem(m_popup, "Exit2", QStringLiteral("E&xit"));
+    connect(exit2, &QAction::triggered, this, dispatch::guarded(this, &TZelto_F1::Exit2Click));
+}
+
+void TZelto_F1::FormCreate()
+{
+    m_stamp->SetInitialTexts();
+    m_state.CancelRequested = 0;
+    m_state.Closing = 0;
+    dispatch::setExceptionHandler([this](const std::exception& e) { ExceptionHandler(e); });
+}
+
+void TZelto_F1::FormActivate()
+{
+    QCoreApplication::processEvents();
+
+    if (!ProcessSettings(QStringLiteral("Read"))) {
+        msg::beep();
+        m_state.Closing = 1;
+        requestClose();
+    }
+
+    // The table's own lookup, which ignores the case of the file name as
+    // the table does when it opens.
+    if (!dosfiles::FileExists(QFile::encodeName(m_state.wwTable1->filePath()))) {
+        msg::beep();
+        msg::box(msg::Kind::Warning, QStringLiteral("The Error Log table was\rnot found.\r\r"
+                                                    "The table will be created\rfor you."));
+        if (!CreateErrorLogTable(*m_state.wwTable1, kTableName)) {
+            msg::beep();
+            msg::box(msg::Kind::Error,
+                     QStringLiteral("A problem was encountered\rre-creating the Error Log table.\r\r"
+                                    "The ORVANTA File Utility\rwill have to be closed."));
+            m_state.Closing = 1;
+            requestClose();
+        }
+    }
+
+    bool opened = true;
+    try {
+        m_state.Database1->Open();
+        m_state.wwTable1->Open();
+    } catch (const std::exception&) {
+        opened = false; // the reason is not shown: the warning covers every cause
+    }
+    if (!opened) {
+        msg::beep();
+        msg::box(msg::Kind::Warning,
+                 QStringLiteral("A problem was encountered\ropening the Error Log table.\r\r"
+                                "The table is either corrupt,\ror has been modified outside\r"
+                                "of the scope of this program\r\rThe table will be re-created\r"
+                                "for you."));
+        if (!CreateErrorLogTable(*m_state.wwTable1, kTableName)) {
+            msg::beep();
+            msg::box(msg::Kind::Error,
+                     QStringLiteral("A problem was encountered\rre-creating the Error Log table.\r\r"
+                                    "You will have to re-run the setup\rprogram.\r\r"
+                                    "The ORVANTA File Utility\rwill have to be closed."));
+            m_state.Closing = 1;
+            requestClose();
+        }
+    }
+}
+
+void TZelto_F1::FormCloseQuery(bool& canClose)
+{
+    if (m_state.Closing == 1)
+        return;
+    msg::beep();
+    if (msg::box(msg::Kind::Confirmation, QStringLiteral("Exit ORVANTA?"), msg::Buttons::OkCancel) !=
+        msg::Answer::Ok)
+        canClose = false;
+}
+
+void TZelto_F1::FormClose()
+{
+    if (!ProcessSettings(QStringLiteral("Write"))) {
+        msg::beep();
+        msg::box(msg::Kind::Warning,
+                 QStringLiteral("Problem encountered saving\rdetails of your actions\r"
+                                "during the current session.\r\rHistory and/or environment\r"
+                                "changes will be abandoned."));
+    }
+    try {
+        m_state.Database1->CloseDataSets();
+        m_state.Database1->Close();
+    } catch (const std::exception&) {
+        msg::box(msg::Kind::Error, QStringLiteral("Data-Sets have not been\ropened, or have been\r"
+                                                  "prematurely closed."));
+    }
+}
+
+void TZelto_F1::requestClose()
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose)
+        return;
+    FormClose();
+    msg::requestQuit();
+}
+
+void TZelto_F1::Exit1Click()
+{
+    requestClose();
+}
+
+void TZelto_F1::Exit2Click()
+{
+    requestClose();
+}
+
+void TZelto_F1::Edit3Click()
+{
+    const int page = m_state.TabbedNotebook1->currentIndex();
+    const bool onFileList = page == pgStamp || page == pgAttributes;
+    m_mmnSelect->setEnabled(onFileList);
+    m_mmnDeselect->setEnabled(onFileList);
+    m_mmnRefresh->setEnabled(onFileList);
+}
+
+void TZelto_F1::Timer1Timer()
+{
+    m_stamp->Timer1Timer();
+}
+
+void TZelto_F1::ExceptionHandler(const std::exception& e)
+{
+    const auto* error = dynamic_cast<const Error*>(&e);
+    const QString message = error ? error->message() : QString::fromLocal8Bit(e.what());
+    msg::beep();
+    try {
+        const DataSetState state = m_state.wwTable1->State();
+        if (state == DataSetState::Edit || state == DataSetState::Insert) {
+            m_state.wwTable1->Cancel();
+            msg::box(msg::Kind::Warning, QStringLiteral("Invalid attempt to\rmodify Error Log Table."));
+        }
+    } catch (...) {
+        msg::box(msg::Kind::Error, message + QLatin1Char('.'));
+    }
+}
+
+void TZelto_F1::closeEvent(QCloseEvent* event)
+{
+    // The window stays up until the main loop ends; the close operation
+    // decides whether that happens.
+    event->ignore();
+    dispatch::run([this] { requestClose(); });
+}
+
+bool TZelto_F1::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window's pop-up menu opens over every control of the window.
+    if (event->type() == QEvent::ContextMenu) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && !qobject_cast<QMenu*>(widget)) {
+            m_popup->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TZelto_F1::commitData(QSessionManager& manager)
+{
+    // The desktop session is ending: the same question as a close, without
+    // the shut-down, which the session's end makes moot.
+    if (!manager.allowsInteraction())
+        return;
+    bool canClose = true;
+    dispatch::run([&] { FormCloseQuery(canClose); });
+    manager.release();
+    if (!canClose)
+        manager.cancel();
+}

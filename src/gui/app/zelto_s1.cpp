@@ -1,0 +1,65 @@
+#include "gui/app/zelto_s1.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int pixels,
+                  const QColor& colour, Qt::Alignment alignment)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setAlignment(alignment);
+    return label;
+}
+
+} // namespace
+
+TZelto_S1::TZelto_S1(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("Zelto_S1"));
+    setWindowTitle(QStringLiteral("Brixmoor"));
+    setFixedSize(225, 124);
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(2);
+    panel->setGeometry(rect());
+
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(8, 10, 8, 8);
+    layout->addWidget(makeLabel(panel, "Label1", QStringLiteral("ORVANTA"), 16, Qt::red,
+                                Qt::AlignHCenter | Qt::AlignTop));
+    layout->addWidget(makeLabel(panel, "Label2",
+                                QStringLiteral("Version ") + QStringLiteral(ORVANTA_VERSION), 13,
+                                Qt::red, Qt::AlignHCenter | Qt::AlignTop));
+    layout->addStretch(1);
+    layout->addWidget(makeLabel(panel, "Label3", QStringLiteral("Loading. Please wait..."), 11,
+                                Qt::blue, Qt::AlignLeft | Qt::AlignBottom));
+}
+
+void TZelto_S1::showAndPaint()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+    // Let the window system map the window, then paint it before the forms
+    // are built; user input waits for the main loop.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

@@ -1,0 +1,402 @@
+#include "gui/controls/dbgrid.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+
+#include "gui/controls/datasource.h"
+#include "core/platform/dispatch.h"
+
+namespace {
+
+constexpr int kIndicatorWidth = 12;
+constexpr int kSetStatusChars = 5;
+constexpr int kFileNameChars = 147;
+const QColor kNavy(0x00, 0x00, 0x80);
+
+/// Key order as the table keeps it: paths that are valid UTF-8 (stored as
+/// text) before the others, each by their bytes, then date, then time.
+bool keyLess(const ErrorLogKey& a, const ErrorLogKey& b)
+{
+    const auto isText = [](const QByteArray& p) { return QString::fromUtf8(p).toUtf8() == p; };
+    const bool ta = isText(a.fileName), tb = isText(b.fileName);
+    if (ta != tb)
+        return ta;
+    if (a.fileName != b.fileName)
+        return a.fileName < b.fileName;
+    if (a.date != b.date)
+        return a.date < b.date;
+    return a.time < b.time;
+}
+
+} // namespace
+
+DbGrid::DbGrid(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    m_positionTimer.setSingleShot(true);
+    m_positionTimer.setInterval(100);
+    connect(&m_positionTimer, &QTimer::timeout, this, [this] {
+        m_syncingScroll = true;
+        dispatch::run([&] {
+            ErrorLogTable* t = table();
+            if (t && t->Active() && m_top) {
+                m_topIndex = t->rowsBeforeCount(*m_top);
+                verticalScrollBar()->setValue(m_topIndex);
+            }
+        });
+        m_syncingScroll = false;
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (!m_syncingScroll)
+            dispatch::run([&] { scrolledTo(v); });
+    });
+}
+
+DbGrid::~DbGrid() = default;
+
+void DbGrid::setDataSource(DataSource* source)
+{
+    m_source = source;
+    if (ErrorLogTable* t = table()) {
+        connect(t, &ErrorLogTable::recordChanged, this, [this](int field) {
+            if (field >= 0) {
+                viewport()->update();
+                return;
+            }
+            dispatch::run([&] { reload(); });
+        });
+        connect(t, &ErrorLogTable::stateChanged, this,
+                [this] { dispatch::run([&] { reload(); }); });
+    }
+    dispatch::run([&] { reload(); });
+}
+
+ErrorLogTable* DbGrid::table() const
+{
+    return m_source ? m_source->DataSet() : nullptr;
+}
+
+int DbGrid::rowHeight() const
+{
+    return fontMetrics().height() + 1;
+}
+
+int DbGrid::titleHeight() const
+{
+    return rowHeight() + 1;
+}
+
+int DbGrid::visibleRowCapacity() const
+{
+    // From the grid's own size: the viewport is laid out only once shown.
+    return qMax(1, (maximumViewportSize().height() - titleHeight()) / rowHeight());
+}
+
+int DbGrid::columnWidth(int column) const
+{
+    const int ch = fontMetrics().averageCharWidth();
+    switch (column) {
+    case 0:
+        return kIndicatorWidth;
+    case 1:
+        return qMax(kSetStatusChars * ch + 4,
+                    fontMetrics().horizontalAdvance(QStringLiteral("Set Status")) + 6);
+    default:
+        return kFileNameChars * ch + 4;
+    }
+}
+
+QRect DbGrid::rowRect(int index) const
+{
+    return QRect(0, titleHeight() + index * rowHeight(), viewport()->width(), rowHeight());
+}
+
+void DbGrid::reload()
+{
+    ErrorLogTable* t = table();
+    if (!t || !t->Active()) {
+        m_top.reset();
+        m_rows.clear();
+        updateScrollBars();
+        viewport()->update();
+        return;
+    }
+    const int cap = visibleRowCapacity();
+    if (m_top)
+        m_rows = t->rowsAfter(m_top, cap, true);
+    if (!m_top || m_rows.isEmpty()) {
+        m_rows = t->rowsAfter(std::nullopt, cap);
+    } else if (m_rows.size() < cap) {
+        // Near the end: show as many rows as fit, ending on the last one.
+        QList<ErrorLogRow> before = t->rowsBefore(m_rows.first().key, cap - int(m_rows.size()));
+        for (const ErrorLogRow& r : before)
+            m_rows.prepend(r);
+    }
+    m_top = m_rows.isEmpty() ? std::nullopt : std::optional<ErrorLogKey>(m_rows.first().key);
+    placeCurrent();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void DbGrid::placeCurrent()
+{
+    ErrorLogTable* t = table();
+    const std::optional<ErrorLogKey> cur = t ? t->currentKey() : std::nullopt;
+    if (!cur || m_rows.isEmpty())
+        return;
+    for (const ErrorLogRow& r : std::as_const(m_rows)) {
+        if (r.key == *cur)
+            return;
+    }
+    const int cap = visibleRowCapacity();
+    if (keyLess(*cur, m_rows.first().key)) {
+        m_rows = t->rowsAfter(cur, cap, true);
+    } else {
+        // Below the window: the current row becomes the bottom row.
+        QList<ErrorLogRow> rows = t->rowsBefore(cur, cap - 1);
+        std::reverse(rows.begin(), rows.end());
+        rows += t->rowsAfter(cur, 1, true);
+        m_rows = rows;
+    }
+    m_top = m_rows.isEmpty() ? std::nullopt : std::optional<ErrorLogKey>(m_rows.first().key);
+}
+
+void DbGrid::updateScrollBars()
+{
+    ErrorLogTable* t = table();
+    m_syncingScroll = true;
+    QScrollBar* v = verticalScrollBar();
+    const int cap = visibleRowCapacity();
+    const qint32 count = t && t->Active() ? t->RecordCount() : 0;
+    v->setRange(0, qMax(0, count - cap));
+    v->setPageStep(cap);
+    // Finding the top row's position counts rows, so a run moving the table
+    // row by row has it done at most every tenth of a second.
+    if (!m_top || count <= cap) {
+        m_topIndex = 0;
+        v->setValue(0);
+    } else if (!m_positionTimer.isActive())
+        m_positionTimer.start();
+    const int total = columnWidth(0) + columnWidth(1) + columnWidth(2);
+    horizontalScrollBar()->setRange(0, qMax(0, total - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setSingleStep(fontMetrics().averageCharWidth() * 4);
+    m_syncingScroll = false;
+}
+
+void DbGrid::scrolledTo(int value)
+{
+    ErrorLogTable* t = table();
+    if (!t || !t->Active())
+        return;
+    const int cap = visibleRowCapacity();
+    // While the top row's position is still being worked out, steps cannot
+    // be told from jumps.
+    const int delta = m_positionTimer.isActive() ? cap * 3 : value - m_topIndex;
+    m_positionTimer.stop();
+    m_topIndex = value;
+    // Steps and pages move by key from the top row; only a jump of the
+    // slider looks the row up by its position.
+    std::optional<ErrorLogKey> top;
+    if (m_top && delta > 0 && delta <= 2 * cap) {
+        const QList<ErrorLogRow> rows = t->rowsAfter(m_top, delta);
+        if (!rows.isEmpty())
+            top = rows.last().key;
+    } else if (m_top && delta < 0 && -delta <= 2 * cap) {
+        const QList<ErrorLogRow> rows = t->rowsBefore(m_top, -delta);
+        if (!rows.isEmpty())
+            top = rows.last().key;
+    } else if (delta != 0) {
+        if (const auto row = t->rowAt(value))
+            top = row->key;
+    }
+    if (top) {
+        m_top = top;
+        m_rows = t->rowsAfter(m_top, cap, true);
+    }
+    viewport()->update();
+}
+
+void DbGrid::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void DbGrid::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    dispatch::run([&] { reload(); });
+}
+
+void DbGrid::paintEvent(QPaintEvent*)
+{
+    QPainter p(viewport());
+    const int dx = -horizontalScrollBar()->value();
+    const int rh = rowHeight();
+    const int th = titleHeight();
+    const int w0 = columnWidth(0), w1 = columnWidth(1), w2 = columnWidth(2);
+    const QColor lines = palette().color(QPalette::Mid);
+    ErrorLogTable* t = table();
+    const std::optional<ErrorLogKey> cur = t ? t->currentKey() : std::nullopt;
+    const DataSetState state = t ? t->State() : DataSetState::Inactive;
+
+    // Titles: left-aligned, navy, on the button face.
+    p.fillRect(QRect(0, 0, viewport()->width(), th), palette().color(QPalette::Button));
+    p.setPen(kNavy);
+    p.drawText(QRect(dx + w0 + 3, 0, w1 - 4, th), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Set Status"));
+    p.drawText(QRect(dx + w0 + w1 + 3, 0, w2 - 4, th), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("File Name"));
+
+    // A row being inserted shows as a row of its own above the current one.
+    QList<ErrorLogRow> rows = m_rows;
+    int pendingAt = -1;
+    if (state == DataSetState::Insert) {
+        pendingAt = 0;
+        for (int i = 0; cur && i < int(rows.size()); ++i) {
+            if (rows[i].key == *cur)
+                pendingAt = i;
+        }
+        rows.insert(pendingAt, ErrorLogRow{});
+    }
+    const int shown = qMin(int(rows.size()), visibleRowCapacity() + 1);
+    for (int i = 0; i < shown; ++i) {
+        const ErrorLogRow& r = rows[i];
+        const bool isCurrent =
+            state == DataSetState::Insert ? i == pendingAt : (cur && r.key == *cur);
+        const ErrorLogValues v = isCurrent && t ? t->currentValues() : r.values;
+        const int y = th + i * rh;
+        if (isCurrent) {
+            // Row indicator: a triangle while browsing, a bar while editing,
+            // a star while inserting.
+            p.setPen(Qt::black);
+            p.setBrush(Qt::black);
+            const int cy = y + rh / 2;
+            if (state == DataSetState::Browse) {
+                const QPoint tri[3] = {{3, cy - 4}, {3, cy + 4}, {8, cy}};
+                p.drawPolygon(tri, 3);
+            } else {
+                p.drawText(QRect(0, y, w0, rh), Qt::AlignCenter,
+                           state == DataSetState::Insert ? QStringLiteral("*")
+                                                         : QStringLiteral("I"));
+            }
+            p.setBrush(Qt::NoBrush);
+        }
+        QStyleOptionButton box;
+        box.initFrom(this);
+        const int bs = qMin(rh - 2, 13);
+        box.rect = QRect(dx + w0 + (w1 - bs) / 2, y + (rh - bs) / 2, bs, bs);
+        box.state = QStyle::State_Enabled |
+                    (v[3].isValid() && v[3].toBool() ? QStyle::State_On : QStyle::State_Off);
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, this);
+        p.setPen(palette().color(QPalette::Text));
+        p.drawText(QRect(dx + w0 + w1 + 3, y, w2 - 4, rh), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFile::decodeName(v[0].toByteArray()));
+        p.setPen(lines);
+        p.drawLine(0, y + rh - 1, viewport()->width(), y + rh - 1);
+    }
+    p.setPen(lines);
+    p.drawLine(0, th - 1, viewport()->width(), th - 1);
+    const int bottom = th + shown * rh;
+    p.drawLine(w0 - 1, 0, w0 - 1, bottom);
+    p.drawLine(dx + w0 + w1 - 1, 0, dx + w0 + w1 - 1, bottom);
+    p.drawLine(dx + w0 + w1 + w2 - 1, 0, dx + w0 + w1 + w2 - 1, bottom);
+}
+
+void DbGrid::mousePressEvent(QMouseEvent* event)
+{
+    QAbstractScrollArea::mousePressEvent(event);
+    const int y = event->position().toPoint().y() - titleHeight();
+    if (y < 0)
+        return;
+    const int index = y / rowHeight();
+    if (index >= int(m_rows.size()))
+        return;
+    const ErrorLogKey key = m_rows[index].key;
+    dispatch::run([&] {
+        if (ErrorLogTable* t = table(); t && t->Active())
+            t->Locate(key);
+    });
+}
+
+void DbGrid::moveBy(int rows)
+{
+    ErrorLogTable* t = table();
+    if (!t || !t->Active())
+        return;
+    for (int i = 0; i < qAbs(rows); ++i) {
+        if (rows > 0) {
+            t->Next();
+            if (t->Eof())
+                break;
+        } else {
+            t->Prior();
+            if (t->Bof())
+                break;
+        }
+    }
+}
+
+void DbGrid::keyPressEvent(QKeyEvent* event)
+{
+    ErrorLogTable* t = table();
+    const int page = visibleRowCapacity();
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    bool handled = true;
+    dispatch::run([&] {
+        switch (event->key()) {
+        case Qt::Key_Up:
+            moveBy(-1);
+            break;
+        case Qt::Key_Down:
+            moveBy(1);
+            break;
+        case Qt::Key_PageUp:
+            moveBy(-page);
+            break;
+        case Qt::Key_PageDown:
+            moveBy(page);
+            break;
+        case Qt::Key_Home:
+            if (ctrl && t && t->Active())
+                t->First();
+            else
+                horizontalScrollBar()->setValue(0);
+            break;
+        case Qt::Key_End:
+            if (ctrl && t && t->Active())
+                t->Last();
+            else
+                horizontalScrollBar()->setValue(horizontalScrollBar()->maximum());
+            break;
+        case Qt::Key_Left:
+            horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            break;
+        case Qt::Key_Right:
+            horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            break;
+        case Qt::Key_Escape:
+            if (t)
+                t->Cancel();
+            break;
+        default:
+            handled = false;
+        }
+    });
+    if (handled)
+        event->accept();
+    else
+        QAbstractScrollArea::keyPressEvent(event);
+}
+
+void DbGrid::wheelEvent(QWheelEvent* event)
+{
+    QAbstractScrollArea::wheelEvent(event);
+}

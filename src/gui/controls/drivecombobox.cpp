@@ -1,0 +1,64 @@
+#include "gui/controls/drivecombobox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStorageInfo>
+
+#include "gui/controls/comboselect.h"
+#include "gui/controls/directorylistbox.h"
+#include "core/platform/dispatch.h"
+
+DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
+{
+    const QString here = QStorageInfo(QDir::currentPath()).rootPath();
+    int start = -1;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady())
+            continue;
+        const QString root = volume.rootPath();
+        const QString name = volume.name();
+        addItem(name.isEmpty() ? root : QStringLiteral("%1 [%2]").arg(root, name),
+                QFile::encodeName(root));
+        if (root == here)
+            start = count() - 1;
+    }
+    m_current = start >= 0 ? start : (count() > 0 ? 0 : -1);
+    setCurrentIndex(m_current);
+    connect(this, &QComboBox::activated, this,
+            [this](int row) { dispatch::run([&] { choose(row); }); });
+}
+
+DriveComboBox::~DriveComboBox() = default;
+
+void DriveComboBox::setDirList(DirectoryListBox* list)
+{
+    m_dirList = list;
+}
+
+QByteArray DriveComboBox::drive() const
+{
+    return rootAt(m_current);
+}
+
+QByteArray DriveComboBox::rootAt(int row) const
+{
+    return row >= 0 && row < count() ? itemData(row).toByteArray() : QByteArray();
+}
+
+void DriveComboBox::setDrive(const QByteArray& root)
+{
+    const int row = findData(root);
+    if (row < 0)
+        return;
+    choose(row);
+}
+
+void DriveComboBox::choose(int row)
+{
+    const bool changed = chooseRow(*this, m_current, row, [&] {
+        if (m_dirList)
+            m_dirList->setDirectory(rootAt(row));
+    });
+    if (changed)
+        Q_EMIT Change();
+}

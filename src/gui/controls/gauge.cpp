@@ -1,0 +1,110 @@
+#include "gui/controls/gauge.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+Gauge::Gauge(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_shownPercent = percent();
+    m_shownBar = barLength();
+}
+
+Gauge::~Gauge() = default;
+
+void Gauge::setMinValue(qint32 value)
+{
+    m_min = value;
+    refresh();
+}
+
+void Gauge::setMaxValue(qint32 value)
+{
+    m_max = value;
+    refresh();
+}
+
+void Gauge::setProgress(qint32 value)
+{
+    if (value < m_min || value > m_max)
+        return;
+    m_progress = value;
+    refresh();
+}
+
+void Gauge::setForeColor(const QColor& colour)
+{
+    if (colour == m_foreColor)
+        return;
+    m_foreColor = colour;
+    update();
+}
+
+qint32 Gauge::percent() const
+{
+    const qint64 span = qint64(m_max) - m_min;
+    if (span == 0)
+        return 0;
+    return qint32((qint64(m_progress) - m_min) * 100 / span);
+}
+
+int Gauge::barLength() const
+{
+    const int inner = qMax(0, width() - 2);
+    const qint64 span = qint64(m_max) - m_min;
+    if (span <= 0)
+        return 0;
+    const qint64 done = qBound<qint64>(0, qint64(m_progress) - m_min, span);
+    return int(done * inner / span);
+}
+
+void Gauge::refresh()
+{
+    const qint32 shown = percent();
+    const int bar = barLength();
+    if (shown == m_shownPercent && bar == m_shownBar)
+        return;
+    m_shownPercent = shown;
+    m_shownBar = bar;
+    update();
+}
+
+void Gauge::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_shownBar = barLength();
+}
+
+QSize Gauge::sizeHint() const
+{
+    return {150, fontMetrics().height() + 6};
+}
+
+QSize Gauge::minimumSizeHint() const
+{
+    return {40, fontMetrics().height() + 4};
+}
+
+void Gauge::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect frame = rect();
+    const QRect inner = frame.adjusted(1, 1, -1, -1);
+    painter.fillRect(frame, palette().color(QPalette::Window).darker(130));
+    painter.fillRect(inner, palette().color(QPalette::Base));
+
+    const QString text = QStringLiteral("%1%").arg(m_shownPercent);
+    const QRect done(inner.left(), inner.top(), m_shownBar, inner.height());
+    const QColor backText = palette().color(QPalette::Text);
+    painter.setPen(backText);
+    painter.drawText(inner, Qt::AlignCenter, text);
+    if (m_shownBar > 0) {
+        painter.fillRect(done, m_foreColor);
+        // The part of the text over the bar is drawn in the bar's contrast colour.
+        painter.setClipRect(done);
+        painter.setPen(m_foreColor.lightness() < 128 ? Qt::white : Qt::black);
+        painter.drawText(inner, Qt::AlignCenter, text);
+    }
+}

@@ -1,7 +1,0 @@
-#include "settings/processsettings.h"
-
-bool ProcessSettings(const QString& mode)
-{
-    Q_UNUSED(mode);
-    return true;
-}
