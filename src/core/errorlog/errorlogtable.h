@@ -9,57 +9,12 @@
 #include <QVariant>
 
 #include <array>
+#include <memory>
 #include <optional>
 
-class ErrorLogTable;
+#include "core/errorlog/errorlogdatabase.h"
+
 class QSqlQuery;
-
-/// The "Error_Log" database: the directory that holds the table file, which
-/// is the working directory at start-up.
-class ErrorLogDatabase final : public QObject
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ErrorLogDatabase)
-
-public:
-    /// Connects at once (as the main window loads) on directory.
-    explicit ErrorLogDatabase(const QString& directory, QObject* parent = nullptr);
-    /// The same for a directory given as native bytes (such as getcwd()'s),
-    /// which need not be valid in any encoding.
-    explicit ErrorLogDatabase(const QByteArray& directory, QObject* parent = nullptr);
-    ~ErrorLogDatabase() override;
-
-    QString DatabaseName() const { return QStringLiteral("Error_Log"); }
-    /// The directory as given, native bytes.
-    QByteArray directory() const { return m_directory; }
-
-    /// No effect when connected; DatabaseError when it cannot connect. The
-    /// directory is held open while connected, so its files are reached
-    /// whatever bytes its path holds.
-    void Open();
-    /// Closes every data set of the database, then the connection.
-    void Close();
-    void CloseDataSets();
-    bool Connected() const { return m_connected; }
-
-    /// The Qt Sql connection name, unique per object.
-    QString connectionName() const { return m_connectionName; }
-
-private:
-    friend class ErrorLogTable;
-    /// The name by which this process opens fileName of the directory
-    /// (fileName valid UTF-8); only while connected.
-    QString pathOf(const QByteArray& fileName) const;
-    /// directory/fileName, for messages.
-    QString shownPath(const QByteArray& fileName) const;
-
-    QByteArray m_directory;
-    int m_directoryFd = -1;
-    QByteArray m_reachedAs; ///< the held directory as a path: "/proc/self/fd/N"
-    QString m_connectionName;
-    bool m_connected = false;
-    QList<ErrorLogTable*> m_dataSets;
-};
 
 enum class DataSetState
 {
@@ -214,7 +169,8 @@ private:
     QByteArray fileName() const;
 
     class Private;
-    Private* d = nullptr;
+    std::unique_ptr<Private> m_cursor; ///< state, rows and statements
+
     ErrorLogDatabase* m_database;
     QString m_tableName = QStringLiteral("ZELTO_T1");
 };

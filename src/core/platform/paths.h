@@ -11,17 +11,23 @@ namespace paths {
 /// directory is taken from base. Ends in "/" only at the root.
 QByteArray cleanDirectory(const QByteArray& directory, const QByteArray& base);
 
-/// The kind of entry a directory read lists; a link counts as what it points to.
+/// The kind of entry a directory read lists; a link counts as what it points to
+/// (a dangling link is no directory).
 enum class EntryKind
 {
     Directory,
-    RegularFile
+    RegularFile,
+    NotDirectory
 };
+
+using NameFilter = std::function<bool(const QByteArray&)>;
 
 /// The names of a directory's entries of one kind ("." and ".." left out)
 /// that keep accepts (all when it is empty), sorted without regard to case,
 /// then bytewise. InOutError when the directory cannot be opened or read.
 std::vector<QByteArray> readNames(const QByteArray& directory, EntryKind kind,
-                                  const std::function<bool(const QByteArray&)>& keep = {});
+                                  const NameFilter& keep = {});
+/// The same for the directory open on directoryFd (which stays open).
+std::vector<QByteArray> readNamesAt(int directoryFd, EntryKind kind, const NameFilter& keep = {});
 
 } // namespace paths

@@ -1,0 +1,101 @@
+#include "core/errorlog/tablefile.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QList>
+
+#include "core/platform/clock.h"
+#include "core/platform/errors.h"
+#include "core/platform/paths.h"
+
+namespace errorlog {
+namespace {
+
+/// The directory's entries that are no directories, and whose names are
+/// wanted whatever the letter case; none when the directory cannot be read.
+std::vector<QByteArray> namesLike(int dirFd, const QString& wanted)
+{
+    try {
+        return paths::readNamesAt(dirFd, paths::EntryKind::NotDirectory, [&](const QByteArray& n) {
+            return QFile::decodeName(n).compare(wanted, Qt::CaseInsensitive) == 0;
+        });
+    } catch (const InOutError&) {
+        return {};
+    }
+}
+
+} // namespace
+
+bool entryExists(int dirFd, const QByteArray& name)
+{
+    struct stat st = {};
+    return ::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool isRegularFile(int dirFd, const QByteArray& name)
+{
+    struct stat st = {};
+    return ::fstatat(dirFd, name.constData(), &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+QByteArray findTableFile(int dirFd, const QString& wanted)
+{
+    const QByteArray exact = QFile::encodeName(wanted);
+    if (dirFd < 0 || entryExists(dirFd, exact))
+        return exact;
+    // File names of the table ignore case: "ZELTO_T1" finds "Zelto_T1.Db".
+    const std::vector<QByteArray> names = namesLike(dirFd, wanted);
+    return names.empty() ? exact : names.front();
+}
+
+std::optional<Blocked> moveAside(int dirFd, const QString& wanted)
+{
+    const QByteArray journalSuffix = kJournalSuffix;
+    const std::vector<QByteArray> mains = namesLike(dirFd, wanted);
+    const std::vector<QByteArray> journals =
+        namesLike(dirFd, wanted + QLatin1String(kJournalSuffix));
+    if (mains.empty() && journals.empty())
+        return std::nullopt;
+
+    const auto isJournal = [&](const QByteArray& n) {
+        return std::find(journals.begin(), journals.end(), n) != journals.end();
+    };
+    const auto baseOf = [&](const QByteArray& n) {
+        return isJournal(n) ? n.left(n.size() - journalSuffix.size()) : n;
+    };
+    QList<QByteArray> all(mains.begin(), mains.end());
+    all.append(QList<QByteArray>(journals.begin(), journals.end()));
+
+    const QByteArray stamp = clk::now().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1();
+    QByteArray suffix = ".damaged-" + stamp;
+    const auto taken = [&](const QByteArray& s) {
+        for (const QByteArray& n : std::as_const(all)) {
+            const QByteArray base = baseOf(n);
+            if (entryExists(dirFd, base + s) || entryExists(dirFd, base + s + journalSuffix))
+                return true;
+        }
+        return false;
+    };
+    for (int i = 2; taken(suffix); ++i)
+        suffix = ".damaged-" + stamp + '-' + QByteArray::number(i);
+
+    for (const QByteArray& n : journals) {
+        const QByteArray aside = baseOf(n) + suffix + journalSuffix;
+        if (::renameat(dirFd, n.constData(), dirFd, aside.constData()) != 0)
+            return Blocked{n, true};
+    }
+    for (const QByteArray& n : mains) {
+        const QByteArray aside = n + suffix;
+        if (::renameat(dirFd, n.constData(), dirFd, aside.constData()) != 0)
+            return Blocked{n, false};
+    }
+    return std::nullopt;
+}
+
+} // namespace errorlog
