@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -72,6 +73,19 @@ QByteArray cleanDirectory(const QByteArray& directory, const QByteArray& base)
     for (const QByteArray& part : parts)
         out += '/' + part;
     return out.isEmpty() ? QByteArrayLiteral("/") : out;
+}
+
+QByteArray join(const QByteArray& directory, const QByteArray& name)
+{
+    return directory.endsWith('/') ? directory + name : directory + '/' + name;
+}
+
+QByteArray currentDirectory()
+{
+    char* cwd = ::getcwd(nullptr, 0);
+    QByteArray out(cwd ? cwd : "");
+    ::free(cwd);
+    return out;
 }
 
 namespace {

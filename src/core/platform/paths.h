@@ -11,6 +11,12 @@ namespace paths {
 /// directory is taken from base. Ends in "/" only at the root.
 QByteArray cleanDirectory(const QByteArray& directory, const QByteArray& base);
 
+/// directory and name with one "/" between them: none is added after the root.
+QByteArray join(const QByteArray& directory, const QByteArray& name);
+
+/// The process's working directory as native bytes; empty when it cannot be read.
+QByteArray currentDirectory();
+
 /// The kind of entry a directory read lists; a link counts as what it points to
 /// (a dangling link is no directory).
 enum class EntryKind

@@ -1,9 +1,5 @@
 #include "gui/app/zelto_c1.h"
 
-#include <cstdlib>
-
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "core/errorlog/errorlog.h"
+#include "gui/controls/appearance.h"
 #include "gui/pages/errorlogpage.h"
 #include "core/errorlog/errorlogtable.h"
 #include "gui/pages/attributespage.h"
@@ -34,27 +31,12 @@
 #include "core/platform/dosfiles.h"
 #include "core/platform/errors.h"
 #include "core/platform/messages.h"
+#include "core/platform/paths.h"
 #include "core/settings/interimsettings.h"
 
 namespace {
 
 const QString kTableName = QStringLiteral("Zelto_T1");
-
-QFont pixelFont(const QString& family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(true);
-    return font;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
 
 } // namespace
 
@@ -66,7 +48,7 @@ TZelto_F1::TZelto_F1(QWidget* parent)
     setObjectName(QStringLiteral("Zelto_F1"));
     setWindowTitle(QStringLiteral("ORVANTA Date/Time Stamper"));
     setToolTip(QStringLiteral("Veltrane"));
-    setFont(pixelFont(QFont().defaultFamily(), 11));
+    setFont(appearance::boldFont(QFont().defaultFamily(), 11));
 
     // Non-visual components first: the pages bind to them.
     m_state.Sleeper1 = new TSleeper(this);
@@ -74,9 +56,8 @@ TZelto_F1::TZelto_F1(QWidget* parent)
     m_state.Sleeper1->SetInterval(500);
     // The working directory by its own bytes: a decoded path can name
     // another directory, or none.
-    char* cwd = ::getcwd(nullptr, 0);
-    m_state.Database1 = new ErrorLogDatabase(QByteArray(cwd ? cwd : "."), this);
-    ::free(cwd);
+    const QByteArray cwd = paths::currentDirectory();
+    m_state.Database1 = new ErrorLogDatabase(cwd.isEmpty() ? QByteArray(".") : cwd, this);
     m_state.Database1->setObjectName(QStringLiteral("Database1"));
     m_state.wwTable1 = new ErrorLogTable(m_state.Database1, this);
     m_state.wwTable1->setObjectName(QStringLiteral("wwTable1"));
@@ -125,8 +106,8 @@ void TZelto_F1::buildFrame()
     notebook->setToolTip(QStringLiteral("VELTRANE"));
     notebook->setDocumentMode(false);
     notebook->setUsesScrollButtons(false);
-    notebook->tabBar()->setFont(pixelFont(QStringLiteral("Sans Serif"), 11));
-    setTextColour(notebook->tabBar(), QColor(0x00, 0x00, 0x80));
+    notebook->tabBar()->setFont(appearance::boldFont(QStringLiteral("Sans Serif"), 11));
+    appearance::setTextColour(notebook->tabBar(), appearance::kNavy);
     m_state.TabbedNotebook1 = notebook;
 
     m_stamp = new StampPage(m_state, notebook);
@@ -158,10 +139,10 @@ void TZelto_F1::buildFrame()
     auto* label7 = new QLabel(QStringLiteral("System Messages"), m_statusStrip);
     label7->setObjectName(QStringLiteral("Label7"));
     label7->setToolTip(QStringLiteral("Program Messages"));
-    label7->setFont(pixelFont(QStringLiteral("Arial"), 11));
+    label7->setFont(appearance::boldFont(QStringLiteral("Arial"), 11));
     label7->setTextFormat(Qt::PlainText);
     label7->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setTextColour(label7, Qt::red);
+    appearance::setTextColour(label7, Qt::red);
     stripLayout->addWidget(label7);
     m_state.Label7 = label7;
     column->addWidget(m_statusStrip);

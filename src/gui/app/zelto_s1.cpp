@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "gui/controls/appearance.h"
+
 namespace {
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int pixels,
@@ -14,13 +16,8 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int pi
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    font.setBold(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    label->setFont(appearance::boldFont(QStringLiteral("Arial"), pixels));
+    appearance::setTextColour(label, colour);
     label->setAlignment(alignment);
     return label;
 }

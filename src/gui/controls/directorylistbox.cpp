@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -18,20 +16,15 @@ namespace {
 
 constexpr int PathRole = Qt::UserRole + 1;
 
-QByteArray join(const QByteArray& directory, const QByteArray& name)
-{
-    return directory.endsWith('/') ? directory + name : directory + '/' + name;
-}
-
 } // namespace
 
 DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
-    char* cwd = ::getcwd(nullptr, 0);
-    m_directory = cwd ? QByteArray(cwd) : QByteArrayLiteral("/");
-    ::free(cwd);
+    m_directory = paths::currentDirectory();
+    if (m_directory.isEmpty())
+        m_directory = QByteArrayLiteral("/");
     try {
         fill(m_directory, paths::readNames(m_directory, paths::EntryKind::Directory));
     } catch (const Error&) {
@@ -107,11 +100,11 @@ void DirectoryListBox::fill(const QByteArray& directory, const std::vector<QByte
     add(path, QStringLiteral("/"), 0, open);
     int depth = 0;
     for (const QByteArray& part : parts) {
-        path = join(path, part);
+        path = paths::join(path, part);
         add(path, QFile::decodeName(part), ++depth, open);
     }
     const int currentRowIndex = count() - 1;
     for (const QByteArray& name : subs)
-        add(join(directory, name), QFile::decodeName(name), depth + 1, closed);
+        add(paths::join(directory, name), QFile::decodeName(name), depth + 1, closed);
     setCurrentRow(currentRowIndex);
 }

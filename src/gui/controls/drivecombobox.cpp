@@ -1,25 +1,22 @@
 #include "gui/controls/drivecombobox.h"
 
-#include <QDir>
 #include <QFile>
-#include <QStorageInfo>
 
 #include "gui/controls/comboselect.h"
 #include "gui/controls/directorylistbox.h"
 #include "core/platform/dispatch.h"
+#include "core/platform/paths.h"
+#include "core/platform/volumes.h"
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
 {
-    const QString here = QStorageInfo(QDir::currentPath()).rootPath();
+    const QByteArray here = volumes::rootOf(paths::currentDirectory());
     int start = -1;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.isReady())
-            continue;
-        const QString root = volume.rootPath();
-        const QString name = volume.name();
-        addItem(name.isEmpty() ? root : QStringLiteral("%1 [%2]").arg(root, name),
-                QFile::encodeName(root));
-        if (root == here)
+    for (const volumes::Volume& volume : volumes::mounted()) {
+        const QString root = QFile::decodeName(volume.root);
+        addItem(volume.name.isEmpty() ? root : QStringLiteral("%1 [%2]").arg(root, volume.name),
+                volume.root);
+        if (volume.root == here)
             start = count() - 1;
     }
     m_current = start >= 0 ? start : (count() > 0 ? 0 : -1);

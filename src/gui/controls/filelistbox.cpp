@@ -132,9 +132,9 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), m_model(new FileL
     setModel(m_model);
     setFocusPolicy(Qt::StrongFocus);
 
-    char* cwd = ::getcwd(nullptr, 0);
-    m_directory = cwd ? QByteArray(cwd) : QByteArrayLiteral("/");
-    ::free(cwd);
+    m_directory = paths::currentDirectory();
+    if (m_directory.isEmpty())
+        m_directory = QByteArrayLiteral("/");
     try {
         read(m_directory, m_mask);
     } catch (const Error&) {

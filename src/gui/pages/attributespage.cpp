@@ -6,33 +6,31 @@
 #include "gui/controls/filelistbox.h"
 #include "gui/controls/filtercombobox.h"
 #include "gui/controls/gauge.h"
-#include "core/errorlog/errorlog.h"
-#include "core/errorlog/errorlogtable.h"
+#include "gui/controls/appearance.h"
 #include "gui/pages/filtertext.h"
-#include "gui/pages/runsupport.h"
+#include "gui/pages/pagesupport.h"
+#include "gui/pages/selectionwalk.h"
 #include "core/fileops/sleeper.h"
 #include "core/platform/dispatch.h"
 #include "core/platform/dosfiles.h"
 #include "core/platform/errors.h"
 #include "core/platform/messages.h"
+#include "core/platform/paths.h"
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QShortcut>
 #include <QStyle>
 
 namespace {
 
-using runsupport::kMaroon;
-using runsupport::kNavy;
-using runsupport::pageFont;
-using runsupport::setHelp;
-using runsupport::upperName;
+using appearance::kMaroon;
+using appearance::kNavy;
+using pagesupport::pageFont;
+using pagesupport::setHelp;
 
 // CheckBox1 to CheckBox5 with the captions and bits they stand for.
 struct BoxInfo
@@ -221,7 +219,7 @@ QPushButton* AttributesPage::addButton(const char* name, const QString& caption,
 
 void AttributesPage::setCaptionColour(QLabel* label, bool focused)
 {
-    runsupport::setTextColour(label, focused ? kMaroon : kNavy);
+    appearance::setTextColour(label, focused ? kMaroon : kNavy);
 }
 
 bool AttributesPage::eventFilter(QObject* watched, QEvent* event)
@@ -271,19 +269,14 @@ void AttributesPage::CheckBox5Click()
         m_boxes[i]->setChecked(false);
 }
 
-QByteArray AttributesPage::separator() const
-{
-    return runsupport::separator(m_fileList->directory());
-}
-
 void AttributesPage::FileListBox2Click()
 {
-    const QByteArray sep = separator();
     try {
         const qint32 index = m_fileList->ItemIndex();
         if (!m_fileList->selected(index))
             return;
-        const int attr = dosfiles::FileGetAttr(m_fileList->directory() + sep + m_fileList->item(index));
+        const int attr =
+            dosfiles::FileGetAttr(paths::join(m_fileList->directory(), m_fileList->item(index)));
         if (attr < 0 || attr > 65535)
             throw RangeError();
         const auto has = [attr](quint16 bit) { return (attr | bit) == attr; };
@@ -310,31 +303,18 @@ void AttributesPage::FileListBox2Change()
 
 void AttributesPage::btnAttributesSetClick()
 {
-    qint32 lastIndex = 0;
-    qint32 selectedCount = 0;
-    qint32 doneCount = 0;
-    QLabel* status = m_state.Label7;
-
-    status->setText(QStringLiteral("Gathering File Information ~"));
-    lastIndex = m_fileList->count() - 1;
-
-    const auto finalBlock = qScopeGuard([this] {
-        m_gauge->setMaxValue(0);
-        m_gauge->setProgress(0);
-        runsupport::postErrorLog(*m_state.wwTable1);
-    });
-
-    m_gauge->setMaxValue(lastIndex);
-    selectedCount = runsupport::countSelected(
-        *m_fileList, [status](const QString& text) { status->setText(text); },
-        QStringLiteral("Last attribute change attempt failed ~"));
-
-    const QString ofSelected = QStringLiteral(" OF ") + QString::number(selectedCount);
-    for (qint32 i = 0; i <= lastIndex; ++i) {
-        runsupport::walkStep(m_state.CancelRequested, *m_fileList, *m_gauge, i);
+    static const SelectionWalk walk{
+        QStringLiteral("Last attribute change attempt failed ~"),
+        QStringLiteral("; successfully set: "),
+        QStringLiteral("AttributesPanel"),
+        QStringLiteral("Failed to update\rError Log table.\r\rFile: "),
+        QStringLiteral("Files successfully set: "),
+        /*finalStepsCoverChecks=*/true,
+    };
+    // The boxes are read for every file; "Normal" is not read: it and no box
+    // checked both clear all four attributes.
+    walk.run(m_state, *m_fileList, *m_gauge, [this](const QByteArray& path) {
         quint16 word = 0;
-        if (!m_fileList->selected(i))
-            continue;
         if (m_boxes[0]->isChecked())
             word += dosfiles::attrSystem;
         if (m_boxes[1]->isChecked())
@@ -343,39 +323,6 @@ void AttributesPage::btnAttributesSetClick()
             word += dosfiles::attrReadOnly;
         if (m_boxes[3]->isChecked())
             word += dosfiles::attrArchive;
-
-        // The separator goes with the directory read at this entry, so a move of the
-        // list to or from "/" during a pause cannot glue a directory to a name.
-        const QByteArray directory = m_fileList->directory();
-        const QByteArray prefix = directory + runsupport::separator(directory);
-        const QByteArray name = m_fileList->item(i);
-        if (dosfiles::FileSetAttr(prefix + name, word) == 0) {
-            status->setText(QString::number(doneCount + 1) + ofSelected +
-                            QStringLiteral("; successfully set: ") + upperName(name) +
-                            QStringLiteral(" ~"));
-            m_state.Sleeper1->Pause();
-            ++doneCount;
-            continue;
-        }
-        msg::beep();
-        status->setText(QString::number(i + 1) + ofSelected + QStringLiteral("; Unable to open: ") +
-                        upperName(name) + QStringLiteral(" ~"));
-        m_state.Sleeper1->Pause();
-        if (LogFailure(*m_state.wwTable1, QStringLiteral("AttributesPanel"), prefix, name))
-            continue;
-        msg::beep();
-        const QString text = QStringLiteral("Failed to update\rError Log table.\r\rFile: ") +
-                             QFile::decodeName(prefix) + upperName(name) +
-                             QStringLiteral(".\r\rContinue?");
-        if (msg::box(msg::Kind::Warning, text, msg::Buttons::OkCancel) == msg::Answer::Cancel)
-            break;
-    }
-
-    if (doneCount == 0) {
-        msg::beep();
-        status->setText(QStringLiteral("Files successfully set: NONE ~"));
-    } else {
-        status->setText(QStringLiteral("Files successfully set: ") + QString::number(doneCount) +
-                        ofSelected + QStringLiteral(" ~"));
-    }
+        return dosfiles::FileSetAttr(path, word) == 0;
+    });
 }

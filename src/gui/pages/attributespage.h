@@ -67,8 +67,6 @@ private:
     QPushButton* addButton(const char* name, const QString& caption, const QString& hint,
                            int helpContext);
     void setCaptionColour(QLabel* label, bool focused);
-    /// "" when the list's directory ends in "/", else "/".
-    QByteArray separator() const;
 
     MainState& m_state;
     DriveComboBox* m_drives = nullptr;

@@ -2,14 +2,16 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <optional>
 
+#include "gui/controls/appearance.h"
 #include "gui/pages/mainstate.h"
+#include "gui/pages/pagesupport.h"
 #include "gui/controls/datasource.h"
 #include "gui/controls/dbcheckbox.h"
 #include "gui/controls/dbedit.h"
@@ -22,32 +24,9 @@
 #include "core/platform/dosfiles.h"
 #include "core/platform/messages.h"
 
-namespace {
-
-const QColor clMaroon(0x80, 0x00, 0x00);
-const QColor clNavy(0x00, 0x00, 0x80);
-
-void setTextColour(QWidget* w, const QColor& c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    p.setColor(QPalette::ButtonText, c);
-    w->setPalette(p);
-}
-
-/// Paths in messages and status lines are shown upper-cased (ASCII letters
-/// only); the table keeps them as they are.
-QString shownPath(const QByteArray& path)
-{
-    QByteArray upper = path;
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    }
-    return QFile::decodeName(upper);
-}
-
-} // namespace
+using appearance::kMaroon;
+using appearance::kNavy;
+using appearance::setTextColour;
 
 ErrorLogPage::ErrorLogPage(MainState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
@@ -59,16 +38,13 @@ ErrorLogPage::~ErrorLogPage() = default;
 
 void ErrorLogPage::buildControls()
 {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    font.setBold(true);
-    setFont(font);
+    setFont(pagesupport::pageFont());
 
     const auto label = [this](QWidget* parent, const char* name, const QString& text, QRect r) {
         auto* l = new QLabel(text, parent);
         l->setObjectName(QLatin1String(name));
         l->setGeometry(r);
-        setTextColour(l, clNavy);
+        setTextColour(l, kNavy);
         return l;
     };
     const auto help = [](QWidget* w, int context) { w->setProperty("helpContext", context); };
@@ -162,7 +138,7 @@ void ErrorLogPage::buildControls()
     m_GroupBox1 = new QGroupBox(QStringLiteral("Error Source"), m_Panel13);
     m_GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     m_GroupBox1->setGeometry(3, 73, 88, 55);
-    setTextColour(m_GroupBox1, clNavy);
+    setTextColour(m_GroupBox1, kNavy);
     help(m_GroupBox1, 136);
     const auto sourceBox = [&](const char* name, const QString& caption, const char* field,
                                const char* hint, int y) {
@@ -172,7 +148,7 @@ void ErrorLogPage::buildControls()
         box->setGeometry(6, y, 78, 16);
         box->setReadOnly(true);
         box->setToolTip(QLatin1String(hint));
-        setTextColour(box, clMaroon);
+        setTextColour(box, kMaroon);
         box->setDataSource(m_wwDataSource1);
         box->setDataField(QLatin1String(field));
         return box;
@@ -272,7 +248,7 @@ bool ErrorLogPage::eventFilter(QObject* watched, QEvent* event)
 
 void ErrorLogPage::setCaptionColour(QLabel* label, bool focused)
 {
-    setTextColour(label, focused ? clMaroon : clNavy);
+    setTextColour(label, focused ? kMaroon : kNavy);
 }
 
 void ErrorLogPage::DBEdit1Enter()
@@ -422,15 +398,10 @@ void ErrorLogPage::btnErrorLogSetClick()
         msg::silentAbort();
     }
 
-    struct ResetGauge
-    {
-        Gauge* gauge;
-        ~ResetGauge()
-        {
-            gauge->setMaxValue(0);
-            gauge->setProgress(0);
-        }
-    } resetGauge{m_ggeGauge2};
+    const auto resetGauge = qScopeGuard([this] {
+        m_ggeGauge2->setMaxValue(0);
+        m_ggeGauge2->setProgress(0);
+    });
 
     m_ggeGauge2->setMaxValue(n);
     t.First();
@@ -459,7 +430,7 @@ void ErrorLogPage::btnErrorLogSetClick()
         if (t.fieldAsBoolean(QStringLiteral("ftArchive")))
             attr |= dosfiles::attrArchive;
         const QByteArray path = t.fieldAsBytes(QStringLiteral("File Name"));
-        const QString shown = shownPath(path);
+        const QString shown = pagesupport::upperName(path);
 
         if (dosfiles::FileSetAttr(path, attr) != 0) {
             msg::beep();

@@ -120,80 +120,97 @@ void FileListCommands::walk(const Pair& pair, const std::function<void(qint32)>&
 
 namespace {
 
-/// Disables the list for a walk. Qt hands a disabled widget's focus to the
-/// next control; returns that control when the list had the focus.
-QWidget* disableList(FileListBox* list)
+/// A list disabled while a command works on it, and the command's final
+/// steps: the gauge (when there is one) to 0, the list re-read (when asked),
+/// the list enabled again. Qt hands a disabled widget's focus to the next
+/// control; the list gets it back unless the user has moved it meanwhile.
+/// The final steps run when this goes, or at finish(), which lets a failed
+/// re-read go on once the list is enabled again. After an earlier failure
+/// the re-read's own is dropped: the earlier one goes on.
+class ListInUse final
 {
-    const bool hadFocus = list->hasFocus();
-    list->setEnabled(false);
-    return hadFocus ? QApplication::focusWidget() : nullptr;
-}
+public:
+    enum class ReRead
+    {
+        No,
+        Yes
+    };
 
-/// Enables the list again and gives it its focus back, unless the user has
-/// moved the focus elsewhere meanwhile.
-void enableList(FileListBox* list, QWidget* focusTaker)
-{
-    list->setEnabled(true);
-    if (focusTaker && QApplication::focusWidget() == focusTaker)
-        list->setFocus(Qt::OtherFocusReason);
-}
+    ListInUse(FileListBox& list, Gauge* gauge, ReRead reRead)
+        : m_list(list), m_gauge(gauge), m_reRead(reRead == ReRead::Yes)
+    {
+        const bool hadFocus = list.hasFocus();
+        list.setEnabled(false);
+        m_focusTaker = hadFocus ? QApplication::focusWidget() : nullptr;
+    }
+    ~ListInUse()
+    {
+        if (!m_finished)
+            finalSteps(false);
+    }
+    Q_DISABLE_COPY_MOVE(ListInUse)
+
+    void finish()
+    {
+        m_finished = true;
+        finalSteps(true);
+    }
+
+private:
+    void finalSteps(bool passOnFailure)
+    {
+        if (m_gauge)
+            m_gauge->setProgress(0);
+        std::exception_ptr failure;
+        if (m_reRead) {
+            try {
+                m_list.Update();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        // Also after a failed re-read: a list left disabled could not be used at all.
+        m_list.setEnabled(true);
+        if (m_focusTaker && QApplication::focusWidget() == m_focusTaker)
+            m_list.setFocus(Qt::OtherFocusReason);
+        if (failure && passOnFailure)
+            std::rethrow_exception(failure);
+    }
+
+    FileListBox& m_list;
+    Gauge* m_gauge;
+    bool m_reRead;
+    QWidget* m_focusTaker = nullptr;
+    bool m_finished = false;
+};
 
 } // namespace
 
 void FileListCommands::selectAll(const Pair& pair)
 {
     FileListBox* const list = pair.list;
-    Gauge* const gauge = pair.gauge;
     if (list->count() == 0) {
         msg::beep();
         msg::box(msg::Kind::Warning, QStringLiteral("Files not found\rfor selection."));
     }
-    QWidget* focusTaker = nullptr;
-    const auto finish = [&] {
-        gauge->setProgress(0);
-        enableList(list, focusTaker);
-    };
-    try {
-        focusTaker = disableList(list);
-        walk(pair, [list](qint32 i) { list->setSelected(i, true); });
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
+    const ListInUse inUse(*list, pair.gauge, ListInUse::ReRead::No);
+    walk(pair, [list](qint32 i) { list->setSelected(i, true); });
 }
 
 void FileListCommands::deSelectAll(const Pair& pair)
 {
     FileListBox* const list = pair.list;
-    Gauge* const gauge = pair.gauge;
     bool found = false;
-    std::exception_ptr error;
-    QWidget* focusTaker = nullptr;
-    try {
-        focusTaker = disableList(list);
+    {
+        ListInUse inUse(*list, pair.gauge, ListInUse::ReRead::Yes);
         walk(pair, [list, &found](qint32 i) {
             if (list->selected(i)) {
                 found = true;
                 list->setSelected(i, false);
             }
         });
-    } catch (...) {
-        error = std::current_exception();
+        inUse.finish();
     }
-
-    gauge->setProgress(0);
-    try {
-        list->Update();
-    } catch (...) {
-        // As in any finally block, the re-read's failure is the one that goes on.
-        error = std::current_exception();
-    }
-    // Also after a failed re-read: a list left disabled could not be used at all.
-    enableList(list, focusTaker);
-    if (error)
-        std::rethrow_exception(error);
-
     if (!found) {
         msg::beep();
         msg::box(msg::Kind::Warning, QStringLiteral("Selected files not found\rfor de-selection."));
@@ -202,12 +219,6 @@ void FileListCommands::deSelectAll(const Pair& pair)
 
 void FileListCommands::refresh(FileListBox* list)
 {
-    QWidget* const focusTaker = disableList(list);
-    try {
-        list->Update();
-    } catch (...) {
-        enableList(list, focusTaker);
-        throw;
-    }
-    enableList(list, focusTaker);
+    const ListInUse inUse(*list, nullptr, ListInUse::ReRead::No);
+    list->Update();
 }

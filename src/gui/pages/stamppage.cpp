@@ -6,10 +6,10 @@
 #include "gui/controls/filelistbox.h"
 #include "gui/controls/filtercombobox.h"
 #include "gui/controls/gauge.h"
-#include "core/errorlog/errorlog.h"
-#include "core/errorlog/errorlogtable.h"
+#include "gui/controls/appearance.h"
 #include "gui/pages/filtertext.h"
-#include "gui/pages/runsupport.h"
+#include "gui/pages/pagesupport.h"
+#include "gui/pages/selectionwalk.h"
 #include "core/fileops/setfilestamp.h"
 #include "core/fileops/sleeper.h"
 #include "core/platform/clock.h"
@@ -19,7 +19,6 @@
 
 #include <utility>
 
-#include <QFile>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -37,11 +36,10 @@
 
 namespace {
 
-using runsupport::kMaroon;
-using runsupport::kNavy;
-using runsupport::setHelp;
-using runsupport::setTextColour;
-using runsupport::upperName;
+using appearance::kMaroon;
+using appearance::kNavy;
+using appearance::setTextColour;
+using pagesupport::setHelp;
 
 const QColor kBlue(0x00, 0x00, 0xff);
 /// Height of the page's one-line controls; the page has about 200 pixels.
@@ -118,7 +116,7 @@ StampPage::~StampPage()
 
 void StampPage::buildControls()
 {
-    setFont(runsupport::pageFont());
+    setFont(pagesupport::pageFont());
 
     m_directoryList = new DirectoryListBox(this);
     setHelp(m_directoryList, "DirectoryListBox1", QStringLiteral("Directory selection"), 102);
@@ -313,12 +311,6 @@ void StampPage::Timer1Timer()
     m_timerTime->setText(regional::formatTime(clk::now().time()));
 }
 
-void StampPage::setStatus(const QString& text)
-{
-    if (m_state.Label7)
-        m_state.Label7->setText(text);
-}
-
 void StampPage::ScrollBar1Change()
 {
     static const struct
@@ -403,68 +395,17 @@ bool StampPage::eventFilter(QObject* watched, QEvent* event)
 
 void StampPage::btnStampStampClick()
 {
-    qint32 selected = 0;
-    qint32 done = 0;
-    setStatus(QStringLiteral("Gathering File Information ~"));
-
-    const qint32 last = m_fileList->count() - 1;
-    selected = runsupport::countSelected(
-        *m_fileList, [this](const QString& text) { setStatus(text); },
-        QStringLiteral("Last file stamping attempt failed ~"));
-    const QString of = QStringLiteral(" OF ") + QString::number(selected);
-
-    try {
-        m_gauge->setMaxValue(last);
-        for (qint32 i = 0; i <= last; ++i) {
-            runsupport::walkStep(m_state.CancelRequested, *m_fileList, *m_gauge, i);
-            if (!m_fileList->selected(i))
-                continue;
-            // The directory is read at each entry: the user may move the list during a
-            // pause. Its separator goes with it, so a move to or from "/" cannot glue a
-            // directory to a name.
-            const QByteArray directory = m_fileList->directory();
-            const QByteArray prefix = directory + runsupport::separator(directory);
-            const QByteArray name = m_fileList->item(i);
-            if (SetFileStamp(prefix + name, m_dateEdit->text(), m_timeEdit->text())) {
-                setStatus(QString::number(done + 1) + of +
-                          QStringLiteral("; successfully stamped: ") + upperName(name) +
-                          QStringLiteral(" ~"));
-                m_state.Sleeper1->Pause();
-                ++done;
-            } else {
-                msg::beep();
-                setStatus(QString::number(i + 1) + of + QStringLiteral("; Unable to open: ") +
-                          upperName(name) + QStringLiteral(" ~"));
-                m_state.Sleeper1->Pause();
-                if (!LogFailure(*m_state.wwTable1, QStringLiteral("StampPanel"), prefix, name)) {
-                    msg::beep();
-                    const QString question =
-                        QStringLiteral("Failed to update Error Log\rtable.\r\rFile: ") +
-                        QFile::decodeName(prefix) + upperName(name) +
-                        QStringLiteral(".\r\rContinue?");
-                    if (msg::box(msg::Kind::Warning, question, msg::Buttons::OkCancel) ==
-                        msg::Answer::Cancel)
-                        break;
-                }
-            }
-        }
-        if (done == 0) {
-            msg::beep();
-            setStatus(QStringLiteral("Files successfully stamped: NONE ~"));
-        } else {
-            setStatus(QStringLiteral("Files successfully stamped: ") + QString::number(done) + of +
-                      QStringLiteral(" ~"));
-        }
-    } catch (...) {
-        finishWalk();
-        throw;
-    }
-    finishWalk();
-}
-
-void StampPage::finishWalk()
-{
-    m_gauge->setMaxValue(0);
-    m_gauge->setProgress(0);
-    runsupport::postErrorLog(*m_state.wwTable1);
+    static const SelectionWalk walk{
+        QStringLiteral("Last file stamping attempt failed ~"),
+        QStringLiteral("; successfully stamped: "),
+        QStringLiteral("StampPanel"),
+        QStringLiteral("Failed to update Error Log\rtable.\r\rFile: "),
+        QStringLiteral("Files successfully stamped: "),
+        /*finalStepsCoverChecks=*/false,
+    };
+    // The date and time are read for every file: the user may change them
+    // during a pause.
+    walk.run(m_state, *m_fileList, *m_gauge, [this](const QByteArray& path) {
+        return SetFileStamp(path, m_dateEdit->text(), m_timeEdit->text());
+    });
 }

@@ -64,9 +64,6 @@ protected:
 
 private:
     void buildControls();
-    void setStatus(const QString& text);
-    /// Gauge to 0, pending error-log row posted (or cancelled).
-    void finishWalk();
 
     MainState& m_state;
     DirectoryListBox* m_directoryList = nullptr;
