@@ -5,11 +5,8 @@
 //
 //   bench_errorlog            (QT_QPA_PLATFORM=offscreen is fine)
 
-#include "gui/controls/datasource.h"
-#include "gui/controls/dbcheckbox.h"
-#include "gui/controls/dbgrid.h"
-#include "core/errorlog/errorlog.h"
-#include "core/errorlog/errorlogtable.h"
+#include <cstdio>
+#include <functional>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,8 +16,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <functional>
+#include "core/errorlog/errorlog.h"
+#include "core/errorlog/errorlogtable.h"
+#include "gui/controls/datasource.h"
+#include "gui/controls/dbcheckbox.h"
+#include "gui/controls/dbgrid.h"
 
 namespace {
 

@@ -4,13 +4,11 @@
 //
 //   bench_filelist [--quick]    (QT_QPA_PLATFORM=offscreen is fine)
 
-#include "gui/pages/mainstate.h"
-#include "gui/controls/filelistbox.h"
-#include "gui/pages/attributespage.h"
-#include "gui/pages/filelistcommands.h"
-#include "core/fileops/sleeper.h"
-#include "gui/pages/stamppage.h"
-#include "core/platform/messages.h"
+#include <cstdio>
+#include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,18 +17,21 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <cstdio>
-#include <functional>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "core/fileops/sleeper.h"
+#include "core/platform/messages.h"
+#include "gui/controls/filelistbox.h"
+#include "gui/pages/attributespage.h"
+#include "gui/pages/filelistcommands.h"
+#include "gui/pages/mainstate.h"
+#include "gui/pages/stamppage.h"
 
 namespace {
 
 struct Sample
 {
     qint32 entries = 0;
-    double reRead = 0, update = 0, flags = 0, select = 0, deSelect = 0, selectAll = 0, deSelectAll = 0; // microseconds per entry
+    double reRead = 0, update = 0, flags = 0, select = 0, deSelect = 0, selectAll = 0,
+           deSelectAll = 0; // microseconds per entry
 };
 
 double perEntry(qint32 n, const std::function<void()>& work)
@@ -46,7 +47,8 @@ Sample measure(qint32 n)
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.path());
     for (qint32 i = 0; i < n; ++i) {
-        const QByteArray name = path + "/file" + QByteArray::number(i).rightJustified(6, '0') + ".dat";
+        const QByteArray name =
+            path + "/file" + QByteArray::number(i).rightJustified(6, '0') + ".dat";
         const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0)
             ::close(fd);

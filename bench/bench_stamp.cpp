@@ -1,14 +1,6 @@
 // Stamping cost per file at the Fast speed, beside GNU touch on the same
 // files. Run: QT_QPA_PLATFORM=offscreen bench_stamp [files]
-#include "gui/pages/mainstate.h"
-#include "gui/controls/filelistbox.h"
-#include "core/errorlog/errorlog.h"
-#include "core/errorlog/errorlogtable.h"
-#include "core/fileops/setfilestamp.h"
-#include "core/fileops/sleeper.h"
-#include "gui/pages/stamppage.h"
-#include "core/platform/regional.h"
-#include "scriptedmessages.h"
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,7 +13,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <cstdio>
+#include "core/errorlog/errorlog.h"
+#include "core/errorlog/errorlogtable.h"
+#include "core/fileops/setfilestamp.h"
+#include "core/fileops/sleeper.h"
+#include "core/platform/regional.h"
+#include "gui/controls/filelistbox.h"
+#include "gui/pages/mainstate.h"
+#include "gui/pages/stamppage.h"
+#include "scriptedmessages.h"
 
 namespace {
 

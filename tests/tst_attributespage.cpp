@@ -1,15 +1,6 @@
-#include "gui/pages/attributespage.h"
+#include <memory>
 
-#include "gui/pages/mainstate.h"
-#include "gui/controls/filelistbox.h"
-#include "gui/controls/gauge.h"
-#include "core/errorlog/errorlog.h"
-#include "core/errorlog/errorlogtable.h"
-#include "core/fileops/sleeper.h"
-#include "core/platform/dosfiles.h"
-#include "pagefixture.h"
-#include "scriptedmessages.h"
-#include "testdir.h"
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,9 +11,17 @@
 #include <QTest>
 #include <QTimer>
 
-#include <memory>
-
-#include <unistd.h>
+#include "core/errorlog/errorlog.h"
+#include "core/errorlog/errorlogtable.h"
+#include "core/fileops/sleeper.h"
+#include "core/platform/dosfiles.h"
+#include "gui/controls/filelistbox.h"
+#include "gui/controls/gauge.h"
+#include "gui/pages/attributespage.h"
+#include "gui/pages/mainstate.h"
+#include "pagefixture.h"
+#include "scriptedmessages.h"
+#include "testdir.h"
 
 namespace {
 
@@ -100,7 +99,10 @@ private:
         for (int i : selected)
             list()->setSelected(i, true);
     }
-    void apply() { m_page->findChild<QAbstractButton*>(QStringLiteral("btnAttributesSet"))->click(); }
+    void apply()
+    {
+        m_page->findChild<QAbstractButton*>(QStringLiteral("btnAttributesSet"))->click();
+    }
     QString status() const { return m_label7->text(); }
     void checkGaugeAtRest()
     {
@@ -251,10 +253,11 @@ void TestAttributesPage::clickLoadsAttributes()
     QVERIFY(list()->selected(1));
     QCOMPARE(boxes(), expected);
     if (deleted)
-        QCOMPARE(m_messages->take(),
-                 QStringList({QStringLiteral("beep"),
-                              QStringLiteral("Error: Problem encountered acquiring\rattributes "
-                                             "statistics used to\rupdate attributes check-boxes.")}));
+        QCOMPARE(
+            m_messages->take(),
+            QStringList({QStringLiteral("beep"),
+                         QStringLiteral("Error: Problem encountered acquiring\rattributes "
+                                        "statistics used to\rupdate attributes check-boxes.")}));
     else
         QCOMPARE(m_messages->take(), QStringList());
 }
@@ -338,13 +341,12 @@ void TestAttributesPage::progressAndFailedFile()
 
     StatusRecorder recorder(m_label7);
     apply();
-    QCOMPARE(recorder.texts(),
-             QStringList({QStringLiteral("Gathering File Information ~"),
-                          QStringLiteral("1 OF 3; successfully set: F4.TXT ~"),
-                          QStringLiteral("6 OF 3; Unable to open: F6.TXT ~"),
-                          QStringLiteral("2 OF 3; successfully set: ") +
-                              decoded("F9 CAF\xe9.TXT") + QStringLiteral(" ~"),
-                          QStringLiteral("Files successfully set: 2 OF 3 ~")}));
+    QCOMPARE(recorder.texts(), QStringList({QStringLiteral("Gathering File Information ~"),
+                                            QStringLiteral("1 OF 3; successfully set: F4.TXT ~"),
+                                            QStringLiteral("6 OF 3; Unable to open: F6.TXT ~"),
+                                            QStringLiteral("2 OF 3; successfully set: ") +
+                                                decoded("F9 CAF\xe9.TXT") + QStringLiteral(" ~"),
+                                            QStringLiteral("Files successfully set: 2 OF 3 ~")}));
     QCOMPARE(m_messages->take(), QStringList({QStringLiteral("beep")}));
     QCOMPARE(TestDir::dosAttrib(m_files->filePath(last)), std::optional<QByteArray>("0x20"));
     QCOMPARE(TestDir::dosAttrib(m_files->filePath("f6.txt")), std::optional<QByteArray>());
@@ -396,9 +398,10 @@ void TestAttributesPage::nothingToDo_data()
 {
     QTest::addColumn<QList<QByteArray>>("names");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("empty list") << QList<QByteArray>() << QStringLiteral("Warning: Files not found.");
-    QTest::newRow("nothing selected") << QList<QByteArray>({"a.txt", "b.txt"})
-                                      << QStringLiteral("Warning: Files not selected.");
+    QTest::newRow("empty list") << QList<QByteArray>()
+                                << QStringLiteral("Warning: Files not found.");
+    QTest::newRow("nothing selected")
+        << QList<QByteArray>({"a.txt", "b.txt"}) << QStringLiteral("Warning: Files not selected.");
 }
 
 void TestAttributesPage::nothingToDo()

@@ -1,21 +1,20 @@
-#include "gui/controls/directorylistbox.h"
-#include "gui/controls/drivecombobox.h"
-#include "gui/controls/filelistbox.h"
-#include "gui/controls/filtercombobox.h"
-#include "gui/controls/gauge.h"
-#include "core/platform/errors.h"
-
-#include "listprobe.h"
-#include "testdir.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTest>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "core/platform/errors.h"
+#include "gui/controls/directorylistbox.h"
+#include "gui/controls/drivecombobox.h"
+#include "gui/controls/filelistbox.h"
+#include "gui/controls/filtercombobox.h"
+#include "gui/controls/gauge.h"
+#include "listprobe.h"
+#include "testdir.h"
 
 namespace {
 
@@ -81,24 +80,40 @@ void TestControls::masks_data()
     QTest::addColumn<QString>("mask");
     QTest::addColumn<bool>("matches");
 
-    QTest::newRow("all, name without dot") << "README" << "*.*" << true;
-    QTest::newRow("all, name with dots") << "a.b.c" << "*.*" << true;
-    QTest::newRow("star alone") << "x.txt" << "*" << true;
-    QTest::newRow("extension, other case") << "NOTES.TXT" << "*.txt" << true;
-    QTest::newRow("extension differs") << "notes.txt.bak" << "*.txt" << false;
-    QTest::newRow("question mark takes one") << "a1.pas" << "a?.pas" << true;
-    QTest::newRow("question mark needs one") << "a.pas" << "a?.pas" << false;
-    QTest::newRow("second of several") << "unit.dcu" << "*.pas;*.dcu" << true;
-    QTest::newRow("none of several") << "unit.res" << "*.pas;*.dcu" << false;
-    QTest::newRow("blanks around patterns") << "form.dfm" << "*.pas ; *.dfm" << true;
-    QTest::newRow("trailing dot, no extension") << "MAKEFILE" << "*." << true;
-    QTest::newRow("trailing dot, extension") << "make.bat" << "*." << false;
-    QTest::newRow("stars backtrack") << "abcbd.c" << "a*b*d.c" << true;
-    QTest::newRow("stars backtrack, no match") << "abcbe.c" << "a*b*d.c" << false;
-    QTest::newRow("exact name") << "Zelto.Ini" << "zelto.ini" << true;
-    QTest::newRow("non-ASCII case") << QString::fromUtf8("ÉTÉ.TXT") << QString::fromUtf8("été.*")
-                                    << true;
-    QTest::newRow("empty mask takes all") << "x" << "" << true;
+    QTest::newRow("all, name without dot") << "README"
+                                           << "*.*" << true;
+    QTest::newRow("all, name with dots") << "a.b.c"
+                                         << "*.*" << true;
+    QTest::newRow("star alone") << "x.txt"
+                                << "*" << true;
+    QTest::newRow("extension, other case") << "NOTES.TXT"
+                                           << "*.txt" << true;
+    QTest::newRow("extension differs") << "notes.txt.bak"
+                                       << "*.txt" << false;
+    QTest::newRow("question mark takes one") << "a1.pas"
+                                             << "a?.pas" << true;
+    QTest::newRow("question mark needs one") << "a.pas"
+                                             << "a?.pas" << false;
+    QTest::newRow("second of several") << "unit.dcu"
+                                       << "*.pas;*.dcu" << true;
+    QTest::newRow("none of several") << "unit.res"
+                                     << "*.pas;*.dcu" << false;
+    QTest::newRow("blanks around patterns") << "form.dfm"
+                                            << "*.pas ; *.dfm" << true;
+    QTest::newRow("trailing dot, no extension") << "MAKEFILE"
+                                                << "*." << true;
+    QTest::newRow("trailing dot, extension") << "make.bat"
+                                             << "*." << false;
+    QTest::newRow("stars backtrack") << "abcbd.c"
+                                     << "a*b*d.c" << true;
+    QTest::newRow("stars backtrack, no match") << "abcbe.c"
+                                               << "a*b*d.c" << false;
+    QTest::newRow("exact name") << "Zelto.Ini"
+                                << "zelto.ini" << true;
+    QTest::newRow("non-ASCII case")
+        << QString::fromUtf8("ÉTÉ.TXT") << QString::fromUtf8("été.*") << true;
+    QTest::newRow("empty mask takes all") << "x"
+                                          << "" << true;
 }
 
 void TestControls::masks()
@@ -127,9 +142,8 @@ void TestControls::listsFilesOfEveryAttributeOnly()
     FileListBox list;
     list.setDirectory(dir.path());
     // Sorted without regard to case; directories, dangling links and fifos left out.
-    const QList<QByteArray> expected{".dotfile",   "archive.dat", "hidden.sys",
-                                     "link-to-file", "normal.txt", "readonly.txt",
-                                     "system.sys"};
+    const QList<QByteArray> expected{".dotfile",   "archive.dat",  "hidden.sys", "link-to-file",
+                                     "normal.txt", "readonly.txt", "system.sys"};
     QCOMPARE(names(list), expected);
     QCOMPARE(list.itemText(4), QStringLiteral("normal.txt"));
 }
@@ -254,24 +268,23 @@ void TestControls::userSelection_data()
 
     QTest::newRow("click selects one") << QStringList{"c2", "c4"} << QList<qint32>{4} << 4 << 2;
     QTest::newRow("ctrl toggles") << QStringList{"c1", "k3", "k1"} << QList<qint32>{3} << 1 << 3;
-    QTest::newRow("shift selects range") << QStringList{"c2", "s5"} << QList<qint32>{2, 3, 4, 5}
-                                         << 5 << 2;
-    QTest::newRow("shift range replaces") << QStringList{"c0", "k7", "c3", "s1"}
-                                          << QList<qint32>{1, 2, 3} << 1 << 4;
-    QTest::newRow("ctrl shift adds range") << QStringList{"c7", "k2", "ks4"}
-                                           << QList<qint32>{2, 3, 4, 7} << 4 << 3;
-    QTest::newRow("arrows move selection") << QStringList{"c2", "down", "down"}
-                                           << QList<qint32>{4} << 4 << 3;
-    QTest::newRow("shift arrows extend") << QStringList{"c5", "+up", "+up"}
-                                         << QList<qint32>{3, 4, 5} << 3 << 3;
-    QTest::newRow("ctrl arrows move focus only") << QStringList{"c1", "^down", "^down", "^space"}
-                                                 << QList<qint32>{1, 3} << 3 << 2;
-    QTest::newRow("space selects") << QStringList{"c1", "^down", "space"} << QList<qint32>{1, 2}
-                                   << 2 << 2;
+    QTest::newRow("shift selects range")
+        << QStringList{"c2", "s5"} << QList<qint32>{2, 3, 4, 5} << 5 << 2;
+    QTest::newRow("shift range replaces")
+        << QStringList{"c0", "k7", "c3", "s1"} << QList<qint32>{1, 2, 3} << 1 << 4;
+    QTest::newRow("ctrl shift adds range")
+        << QStringList{"c7", "k2", "ks4"} << QList<qint32>{2, 3, 4, 7} << 4 << 3;
+    QTest::newRow("arrows move selection")
+        << QStringList{"c2", "down", "down"} << QList<qint32>{4} << 4 << 3;
+    QTest::newRow("shift arrows extend")
+        << QStringList{"c5", "+up", "+up"} << QList<qint32>{3, 4, 5} << 3 << 3;
+    QTest::newRow("ctrl arrows move focus only")
+        << QStringList{"c1", "^down", "^down", "^space"} << QList<qint32>{1, 3} << 3 << 2;
+    QTest::newRow("space selects")
+        << QStringList{"c1", "^down", "space"} << QList<qint32>{1, 2} << 2 << 2;
     QTest::newRow("end and home") << QStringList{"end", "+home"}
                                   << QList<qint32>{0, 1, 2, 3, 4, 5, 6, 7} << 0 << 2;
-    QTest::newRow("up at the top stays") << QStringList{"c0", "up"} << QList<qint32>{0} << 0
-                                         << 2;
+    QTest::newRow("up at the top stays") << QStringList{"c0", "up"} << QList<qint32>{0} << 0 << 2;
 }
 
 void TestControls::userSelection()
@@ -314,9 +327,9 @@ void TestControls::userSelection()
                 mods = Qt::ControlModifier;
                 key.remove(0, 1);
             }
-            const Qt::Key code = key == u"down"  ? Qt::Key_Down
-                                 : key == u"up"  ? Qt::Key_Up
-                                 : key == u"end" ? Qt::Key_End
+            const Qt::Key code = key == u"down"   ? Qt::Key_Down
+                                 : key == u"up"   ? Qt::Key_Up
+                                 : key == u"end"  ? Qt::Key_End
                                  : key == u"home" ? Qt::Key_Home
                                                   : Qt::Key_Space;
             QTest::keyClick(&list, code, mods);
@@ -403,8 +416,7 @@ void TestControls::gaugePercent_data()
     QTest::newRow("below min ignored") << 0 << 10 << QList<qint32>{4, -1} << 4 << 40;
     QTest::newRow("with a minimum") << 10 << 20 << QList<qint32>{15} << 15 << 50;
     QTest::newRow("large span") << 0 << 99999 << QList<qint32>{99998} << 99998 << 99;
-    QTest::newRow("extremes") << 0 << 2147483647 << QList<qint32>{2147483647} << 2147483647
-                              << 100;
+    QTest::newRow("extremes") << 0 << 2147483647 << QList<qint32>{2147483647} << 2147483647 << 100;
 }
 
 void TestControls::gaugePercent()
@@ -533,7 +545,8 @@ void TestControls::driveBoxMovesToVolumeRoot()
     dirs.setDirectory(dir.path());
     QVERIFY(drives.count() > 0);
 
-    const QByteArray root = QFile::encodeName(QStorageInfo(QFile::decodeName(dir.path())).rootPath());
+    const QByteArray root =
+        QFile::encodeName(QStorageInfo(QFile::decodeName(dir.path())).rootPath());
     QVERIFY(drives.findData(root) >= 0);
     drives.setDrive(root);
     QCOMPARE(drives.drive(), root);

@@ -1,10 +1,3 @@
-#include "core/platform/dosfiles.h"
-
-#include "testdir.h"
-
-#include <QFile>
-#include <QTest>
-
 #include <cerrno>
 
 #include <fcntl.h>
@@ -13,6 +6,12 @@
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include <QFile>
+#include <QTest>
+
+#include "core/platform/dosfiles.h"
+#include "testdir.h"
 
 using namespace dosfiles;
 
@@ -44,9 +43,9 @@ QByteArray sambaBlob(int version, quint32 attrib, quint64 createTime)
     switch (version) {
     case 1:
         putLE(b, attrib, 4);
-        putLE(b, 0, 4);          // ea_size
-        putLE(b, 1234, 8);       // size
-        putLE(b, 4096, 8);       // alloc_size
+        putLE(b, 0, 4);    // ea_size
+        putLE(b, 1234, 8); // size
+        putLE(b, 4096, 8); // alloc_size
         putLE(b, createTime, 8);
         putLE(b, createTime + 1, 8); // change_time
         break;
@@ -106,7 +105,8 @@ QByteArray fatDirectory()
         return {};
     while (!mounts.atEnd()) {
         const QList<QByteArray> fields = mounts.readLine().split(' ');
-        if (fields.size() < 4 || !(fields[2] == "vfat" || fields[2] == "msdos" || fields[2] == "exfat"))
+        if (fields.size() < 4 ||
+            !(fields[2] == "vfat" || fields[2] == "msdos" || fields[2] == "exfat"))
             continue;
         if (fields[3].split(',').contains("rw"))
             return QByteArray(fields[1]).replace("\\040", " ");
@@ -157,10 +157,10 @@ void TestDosFiles::setThenRead_data()
         << 0444 << 022 << 0x20 << 0x20 << 0644 << QByteArray("0x20");
     QTest::newRow("clearing read-only follows group read, less the umask")
         << 0440 << 002 << 0x00 << 0x00 << 0660 << QByteArray("0x0");
-    QTest::newRow("clearing read-only, umask 077") << 0444 << 077 << 0x00 << 0x00 << 0644
-                                                   << QByteArray("0x0");
-    QTest::newRow("writable file stays as it is") << 0604 << 022 << 0x02 << 0x02 << 0604
-                                                  << QByteArray("0x2");
+    QTest::newRow("clearing read-only, umask 077")
+        << 0444 << 077 << 0x00 << 0x00 << 0644 << QByteArray("0x0");
+    QTest::newRow("writable file stays as it is")
+        << 0604 << 022 << 0x02 << 0x02 << 0604 << QByteArray("0x2");
     QTest::newRow("volume and directory bits never set")
         << 0644 << 022 << 0x3f << 0x27 << 0444 << QByteArray("0x27");
 }
@@ -207,8 +207,8 @@ void TestDosFiles::read_data()
     QTest::newRow("samba binary longer than a first read")
         << 0644 << V(sambaBlob(3, 0x02, 1) + QByteArray(400, 'x')) << 0x02;
     QTest::newRow("damaged value") << 0644 << V("rubbish") << -EINVAL;
-    QTest::newRow("binary of unknown version") << 0644 << V(QByteArray("\0\0\x09\0\x09\0\0\0xxxxxxxx", 16))
-                                               << -EINVAL;
+    QTest::newRow("binary of unknown version")
+        << 0644 << V(QByteArray("\0\0\x09\0\x09\0\0\0xxxxxxxx", 16)) << -EINVAL;
 }
 
 void TestDosFiles::read()
@@ -243,11 +243,13 @@ void TestDosFiles::sambaFormKeepsItsData()
 
     // The hex text changes length here, so what follows it moves.
     QCOMPARE(FileSetAttr(path, attrHidden), 0);
-    QCOMPARE(TestDir::dosAttrib(path), std::optional<QByteArray>(sambaBlob(version, 0x02, created)));
+    QCOMPARE(TestDir::dosAttrib(path),
+             std::optional<QByteArray>(sambaBlob(version, 0x02, created)));
     QCOMPARE(FileGetAttr(path), int(attrHidden));
 
     QCOMPARE(FileSetAttr(path, attrSystem | attrArchive), 0);
-    QCOMPARE(TestDir::dosAttrib(path), std::optional<QByteArray>(sambaBlob(version, 0x24, created)));
+    QCOMPARE(TestDir::dosAttrib(path),
+             std::optional<QByteArray>(sambaBlob(version, 0x24, created)));
 }
 
 void TestDosFiles::unknownValueIsKept()
@@ -374,7 +376,9 @@ void TestDosFiles::diskFree()
 {
     TestDir dir;
     const QByteArray file = dir.create(kName);
-    struct statvfs vfs {};
+    struct statvfs vfs
+    {
+    };
     QCOMPARE(::statvfs(dir.path().constData(), &vfs), 0);
     const qint64 expected = qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
     const qint64 slack = 64ll << 20; // other processes write to the same disk

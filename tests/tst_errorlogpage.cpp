@@ -1,3 +1,6 @@
+#include <functional>
+#include <memory>
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -7,22 +10,19 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <functional>
-#include <memory>
-
-#include "gui/pages/mainstate.h"
+#include "core/errorlog/errorlog.h"
+#include "core/errorlog/errorlogtable.h"
+#include "core/fileops/sleeper.h"
+#include "core/platform/clock.h"
+#include "core/platform/dosfiles.h"
 #include "gui/controls/datasource.h"
 #include "gui/controls/dbcheckbox.h"
 #include "gui/controls/dbedit.h"
 #include "gui/controls/dbgrid.h"
 #include "gui/controls/dbnavigator.h"
 #include "gui/controls/gauge.h"
-#include "core/errorlog/errorlog.h"
 #include "gui/pages/errorlogpage.h"
-#include "core/errorlog/errorlogtable.h"
-#include "core/fileops/sleeper.h"
-#include "core/platform/clock.h"
-#include "core/platform/dosfiles.h"
+#include "gui/pages/mainstate.h"
 #include "scriptedmessages.h"
 #include "testdir.h"
 

@@ -1,16 +1,16 @@
-#include <QDir>
-#include <QFile>
-#include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTest>
-
 #include <csignal>
 #include <memory>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
 
 #include "core/errorlog/errorlog.h"
 #include "core/errorlog/errorlogtable.h"

@@ -1,16 +1,7 @@
-#include "gui/pages/filelistcommands.h"
+#include <functional>
+#include <memory>
 
-#include "gui/pages/mainstate.h"
-#include "gui/controls/filelistbox.h"
-#include "gui/controls/gauge.h"
-#include "gui/pages/attributespage.h"
-#include "core/fileops/sleeper.h"
-#include "gui/pages/stamppage.h"
-#include "core/platform/errors.h"
-
-#include "listprobe.h"
-#include "scriptedmessages.h"
-#include "testdir.h"
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -18,15 +9,23 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <functional>
-#include <memory>
-
-#include <unistd.h>
+#include "core/fileops/sleeper.h"
+#include "core/platform/errors.h"
+#include "gui/controls/filelistbox.h"
+#include "gui/controls/gauge.h"
+#include "gui/pages/attributespage.h"
+#include "gui/pages/filelistcommands.h"
+#include "gui/pages/mainstate.h"
+#include "gui/pages/stamppage.h"
+#include "listprobe.h"
+#include "scriptedmessages.h"
+#include "testdir.h"
 
 namespace {
 
 const QString kNotFound = QStringLiteral("Warning: Files not found\rfor selection.");
-const QString kNoneSelected = QStringLiteral("Warning: Selected files not found\rfor de-selection.");
+const QString kNoneSelected =
+    QStringLiteral("Warning: Selected files not found\rfor de-selection.");
 
 /// Runs a step once per pass of event processing: the walks process events
 /// once per entry, so tick t comes while entry t - 1 is in hand.
@@ -184,8 +183,8 @@ void TestFileListCommands::selectAll_data()
           std::tuple{int(pgAttributes), true, "attributes"}}) {
         QTest::addRow("%s, empty", name) << page << buttons << 0 << QList<qint32>{};
         QTest::addRow("%s, one", name) << page << buttons << 1 << QList<qint32>{0};
-        QTest::addRow("%s, five", name) << page << buttons << 5
-                                        << QList<qint32>{0, 25, 50, 75, 100};
+        QTest::addRow("%s, five", name)
+            << page << buttons << 5 << QList<qint32>{0, 25, 50, 75, 100};
     }
 }
 
@@ -281,16 +280,15 @@ void TestFileListCommands::deSelectAll_data()
 
     QTest::newRow("empty list") << int(pgStamp) << 0 << QList<qint32>{} << -1 << true << 1;
     QTest::newRow("nothing selected") << int(pgStamp) << 4 << QList<qint32>{} << -1 << true << 1;
-    QTest::newRow("with selection") << int(pgStamp) << 4 << QList<qint32>{1, 3} << -1 << false
-                                    << 1;
+    QTest::newRow("with selection") << int(pgStamp) << 4 << QList<qint32>{1, 3} << -1 << false << 1;
     QTest::newRow("attributes, with selection")
         << int(pgAttributes) << 4 << QList<qint32>{0} << -1 << false << 1;
     QTest::newRow("cancel before the selected entry")
         << int(pgStamp) << 5 << QList<qint32>{3} << 2 << true << 2;
     QTest::newRow("cancel after the selected entry")
         << int(pgStamp) << 5 << QList<qint32>{1} << 3 << false << 2;
-    QTest::newRow("cancel at the first entry") << int(pgAttributes) << 3 << QList<qint32>{0} << 0
-                                               << true << 2;
+    QTest::newRow("cancel at the first entry")
+        << int(pgAttributes) << 3 << QList<qint32>{0} << 0 << true << 2;
 }
 
 void TestFileListCommands::deSelectAll()

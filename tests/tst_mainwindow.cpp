@@ -1,14 +1,8 @@
 // The main window's frame and life: start-up, exit question, shut-down and
 // the handler for unexpected exceptions.
 
-#include "gui/app/zelto_c1.h"
-#include "core/errorlog/errorlog.h"
-#include "core/errorlog/errorlogtable.h"
-#include "core/platform/dispatch.h"
-#include "core/platform/dosfiles.h"
-#include "core/platform/errors.h"
-#include "core/platform/messages.h"
-#include "scriptedmessages.h"
+#include <algorithm>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,8 +20,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
-#include <memory>
+#include "core/errorlog/errorlog.h"
+#include "core/errorlog/errorlogtable.h"
+#include "core/platform/dispatch.h"
+#include "core/platform/dosfiles.h"
+#include "core/platform/errors.h"
+#include "core/platform/messages.h"
+#include "gui/app/zelto_c1.h"
+#include "scriptedmessages.h"
 
 namespace {
 
@@ -282,9 +282,9 @@ void TestMainWindow::damagedTableIsRecreatedAndKept()
 void TestMainWindow::creationFailureClosesWithoutAsking()
 {
     errorlog::setDiskFreeSource([](const QByteArray&) { return qint64(4095); });
-    const QString space = QStringLiteral(
-        "Error: A problem was encountered\rcreating an essential component.\r\r"
-        "Available disk space is\rinsufficient.\r\rAvailable Space: 4095.");
+    const QString space =
+        QStringLiteral("Error: A problem was encountered\rcreating an essential component.\r\r"
+                       "Available disk space is\rinsufficient.\r\rAvailable Space: 4095.");
     auto window = makeWindow();
     m_messages.answer(msg::Answer::Ok); // not found
     m_messages.answer(msg::Answer::Ok); // too little space
@@ -299,8 +299,8 @@ void TestMainWindow::creationFailureClosesWithoutAsking()
                           QStringLiteral("Error: A problem was encountered\rre-creating the Error "
                                          "Log table.\r\rThe ORVANTA File Utility\rwill have to be "
                                          "closed."),
-                          QStringLiteral("beep"), kCorrupt,
-                          QStringLiteral("ended ") + space, QStringLiteral("beep"),
+                          QStringLiteral("beep"), kCorrupt, QStringLiteral("ended ") + space,
+                          QStringLiteral("beep"),
                           QStringLiteral("ended Error: A problem was encountered\rre-creating the "
                                          "Error Log table.\r\rYou will have to re-run the setup\r"
                                          "program.\r\rThe ORVANTA File Utility\rwill have to be "

@@ -1,16 +1,16 @@
 // The message seam, the handler dispatch and the pause component.
 
-#include "core/fileops/sleeper.h"
-#include "core/platform/dispatch.h"
-#include "core/platform/errors.h"
-#include "core/platform/messages.h"
-#include "scriptedmessages.h"
+#include <stdexcept>
 
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
-#include <stdexcept>
+#include "core/fileops/sleeper.h"
+#include "core/platform/dispatch.h"
+#include "core/platform/errors.h"
+#include "core/platform/messages.h"
+#include "scriptedmessages.h"
 
 class TestPlatform : public QObject
 {
@@ -50,8 +50,9 @@ void TestPlatform::boxesShowLineBreaks()
     QCOMPARE(msg::displayText(QStringLiteral("Files not found\rfor selection.")),
              QStringLiteral("Files not found\nfor selection."));
     m_messages.answer(msg::Answer::Ok);
-    QCOMPARE(msg::box(msg::Kind::Confirmation, QStringLiteral("Exit ORVANTA?"), msg::Buttons::OkCancel),
-             msg::Answer::Ok);
+    QCOMPARE(
+        msg::box(msg::Kind::Confirmation, QStringLiteral("Exit ORVANTA?"), msg::Buttons::OkCancel),
+        msg::Answer::Ok);
     msg::beep();
     QCOMPARE(m_messages.take(),
              QStringList({QStringLiteral("Confirmation?: Exit ORVANTA?"), QStringLiteral("beep")}));
@@ -75,7 +76,8 @@ void TestPlatform::terminatingEndsOpenAndNewBoxes()
 void TestPlatform::dispatchDropsSilentAbortAndRoutesOthers()
 {
     QStringList seen;
-    dispatch::setExceptionHandler([&](const std::exception& e) { seen << QString::fromUtf8(e.what()); });
+    dispatch::setExceptionHandler(
+        [&](const std::exception& e) { seen << QString::fromUtf8(e.what()); });
 
     bool after = false;
     dispatch::run([&] {

@@ -1,8 +1,8 @@
-#include "core/platform/clock.h"
-#include "core/platform/regional.h"
-
 #include <QLocale>
 #include <QTest>
+
+#include "core/platform/clock.h"
+#include "core/platform/regional.h"
 
 using regional::Settings;
 

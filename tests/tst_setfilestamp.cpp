@@ -1,13 +1,13 @@
-#include "core/fileops/setfilestamp.h"
-#include "core/platform/clock.h"
-#include "core/platform/regional.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "core/fileops/setfilestamp.h"
+#include "core/platform/clock.h"
+#include "core/platform/regional.h"
 
 namespace {
 

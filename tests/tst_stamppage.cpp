@@ -1,20 +1,4 @@
-#include "gui/pages/mainstate.h"
-#include "gui/controls/directorylistbox.h"
-#include "gui/controls/filelistbox.h"
-#include "gui/controls/filtercombobox.h"
-#include "gui/controls/gauge.h"
-#include "core/errorlog/errorlog.h"
-#include "core/errorlog/errorlogtable.h"
-#include "gui/pages/filtertext.h"
-#include "core/fileops/sleeper.h"
-#include "gui/pages/stamppage.h"
-#include "core/platform/clock.h"
-#include "core/platform/dispatch.h"
-#include "core/platform/errors.h"
-#include "core/platform/regional.h"
-#include "pagefixture.h"
-#include "scriptedmessages.h"
-#include "testdir.h"
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -28,7 +12,23 @@
 #include <QTest>
 #include <QTimer>
 
-#include <memory>
+#include "core/errorlog/errorlog.h"
+#include "core/errorlog/errorlogtable.h"
+#include "core/fileops/sleeper.h"
+#include "core/platform/clock.h"
+#include "core/platform/dispatch.h"
+#include "core/platform/errors.h"
+#include "core/platform/regional.h"
+#include "gui/controls/directorylistbox.h"
+#include "gui/controls/filelistbox.h"
+#include "gui/controls/filtercombobox.h"
+#include "gui/controls/gauge.h"
+#include "gui/pages/filtertext.h"
+#include "gui/pages/mainstate.h"
+#include "gui/pages/stamppage.h"
+#include "pagefixture.h"
+#include "scriptedmessages.h"
+#include "testdir.h"
 
 namespace {
 

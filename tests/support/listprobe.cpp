@@ -1,10 +1,10 @@
 #include "listprobe.h"
 
-#include "gui/controls/filelistbox.h"
-
 #include <cstdlib>
 
 #include <unistd.h>
+
+#include "gui/controls/filelistbox.h"
 
 QList<qint32> selection(const FileListBox& list)
 {

@@ -1,8 +1,8 @@
 #include "pagefixture.h"
 
-#include "core/errorlog/errorlog.h"
-
 #include <QFile>
+
+#include "core/errorlog/errorlog.h"
 
 PageFixture::PageFixture()
 {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "gui/pages/mainstate.h"
-#include "core/errorlog/errorlogtable.h"
-#include "core/fileops/sleeper.h"
-#include "testdir.h"
+#include <memory>
 
 #include <QLabel>
 
-#include <memory>
+#include "core/errorlog/errorlogtable.h"
+#include "core/fileops/sleeper.h"
+#include "gui/pages/mainstate.h"
+#include "testdir.h"
 
 /// What a page runs on in a test: a sleeper at its fastest, the status line
 /// and the error-log table in a temporary directory of its own, all in state.

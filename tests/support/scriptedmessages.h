@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/platform/messages.h"
+#include <functional>
 
 #include <QList>
 #include <QQueue>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include "core/platform/messages.h"
 
 /// The message seam for tests: answers boxes from a queue and records every
 /// beep and box in order, as lines such as

@@ -57,8 +57,8 @@ QByteArray TestDir::create(const QByteArray& name, const File& file)
         fail("create", path);
         return {};
     }
-    const bool written =
-        ::write(fd, file.contents.constData(), size_t(file.contents.size())) == file.contents.size();
+    const bool written = ::write(fd, file.contents.constData(), size_t(file.contents.size())) ==
+                         file.contents.size();
     ::close(fd);
     if (!written) {
         fail("write", path);
@@ -67,7 +67,8 @@ QByteArray TestDir::create(const QByteArray& name, const File& file)
 
     if (file.dosAttr) {
         const QByteArray text = "0x" + QByteArray::number(*file.dosAttr, 16);
-        if (::setxattr(path.constData(), "user.DOSATTRIB", text.constData(), size_t(text.size()), 0) != 0) {
+        if (::setxattr(path.constData(), "user.DOSATTRIB", text.constData(), size_t(text.size()),
+                       0) != 0) {
             fail("setxattr", path);
             return {};
         }
@@ -129,7 +130,9 @@ std::optional<QByteArray> TestDir::dosAttrib(const QByteArray& path)
 
 int TestDir::mode(const QByteArray& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(path.constData(), &st) != 0)
         return -1;
     return int(st.st_mode & 07777);

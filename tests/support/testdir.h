@@ -1,13 +1,13 @@
 #pragma once
 
+#include <optional>
+
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QTemporaryDir>
-
-#include <optional>
-
-#include <sys/types.h>
 
 /// A temporary directory for file tests: creates files with chosen names
 /// (any bytes but '/' and NUL), contents, modification times, modes and DOS
@@ -26,11 +26,31 @@ public:
         std::optional<quint16> dosAttr;
         bool immutable = false; ///< chattr +i (root only); cleared again on destruction
 
-        File& withContents(const QByteArray& c) { contents = c; return *this; }
-        File& withMtime(const QDateTime& t) { mtime = t; return *this; }
-        File& withMode(mode_t m) { mode = m; return *this; }
-        File& withDosAttr(quint16 a) { dosAttr = a; return *this; }
-        File& withImmutable() { immutable = true; return *this; }
+        File& withContents(const QByteArray& c)
+        {
+            contents = c;
+            return *this;
+        }
+        File& withMtime(const QDateTime& t)
+        {
+            mtime = t;
+            return *this;
+        }
+        File& withMode(mode_t m)
+        {
+            mode = m;
+            return *this;
+        }
+        File& withDosAttr(quint16 a)
+        {
+            dosAttr = a;
+            return *this;
+        }
+        File& withImmutable()
+        {
+            immutable = true;
+            return *this;
+        }
     };
 
     TestDir();

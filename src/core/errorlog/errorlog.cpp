@@ -23,8 +23,7 @@ void setDiskFreeSource(DiskFreeSource source)
 bool CreateErrorLogTable(ErrorLogTable& table, const QString& tableName)
 {
     bool result = true;
-    const QByteArray directory =
-        table.database() ? table.database()->directory() : QByteArray(".");
+    const QByteArray directory = table.database() ? table.database()->directory() : QByteArray(".");
     const qint64 free =
         errorlog::g_diskFree ? errorlog::g_diskFree(directory) : dosfiles::DiskFree(directory);
     // An unreadable figure (-1) is no proof of a full disk: the creation

@@ -378,7 +378,8 @@ void ErrorLogTable::Post()
             fail(QStringLiteral("Field '%1' must have a value.")
                      .arg(QLatin1String(kFields[i].name)));
     }
-    QSqlQuery& q = m_cursor->state == DataSetState::Insert ? *m_cursor->statements->insert : *m_cursor->statements->update;
+    QSqlQuery& q = m_cursor->state == DataSetState::Insert ? *m_cursor->statements->insert
+                                                           : *m_cursor->statements->update;
     for (int i = 0; i < ErrorLogStoredFields; ++i)
         q.addBindValue(fieldParameter(i, m_cursor->pending[i]));
     if (m_cursor->state == DataSetState::Edit)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+#include <memory>
+#include <optional>
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -7,10 +11,6 @@
 #include <QString>
 #include <QTime>
 #include <QVariant>
-
-#include <array>
-#include <memory>
-#include <optional>
 
 #include "core/errorlog/errorlogdatabase.h"
 

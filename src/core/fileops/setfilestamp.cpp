@@ -1,10 +1,10 @@
 #include "core/fileops/setfilestamp.h"
 
-#include "core/platform/regional.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "core/platform/regional.h"
 
 DosDateTime PackDosDateTime(const QDate& date, const QTime& time)
 {

@@ -1,62 +1,62 @@
 #include "core/fileops/sleeper.h"
 
-#include "core/platform/errors.h"
-
 #include <QCoreApplication>
 #include <QTimer>
 
-TSleeper::TSleeper(QObject* owner) : QObject(owner), FTimer(new QTimer(this))
+#include "core/platform/errors.h"
+
+TSleeper::TSleeper(QObject* owner) : QObject(owner), m_timer(new QTimer(this))
 {
-    FTimer->setTimerType(Qt::PreciseTimer);
-    FTimer->setSingleShot(false);
-    FTimer->setInterval(1000);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    m_timer->setSingleShot(false);
+    m_timer->setInterval(1000);
 }
 
 TSleeper::~TSleeper()
 {
-    delete FTimer;
-    FTimer = nullptr;
+    delete m_timer;
+    m_timer = nullptr;
 }
 
 qint32 TSleeper::GetInterval() const
 {
-    return FTimer ? FTimer->interval() : 0;
+    return m_timer ? m_timer->interval() : 0;
 }
 
 void TSleeper::SetInterval(qint32 value)
 {
-    if (!FTimer)
+    if (!m_timer)
         return;
     if (value < 0 || value > 65535)
         throw RangeError();
-    if (FTimer->interval() != value)
-        FTimer->setInterval(value); // restarts a running pause's count
+    if (m_timer->interval() != value)
+        m_timer->setInterval(value); // restarts a running pause's count
 }
 
 void TSleeper::Pause()
 {
-    if (!FTimer)
+    if (!m_timer)
         return;
-    if (FTimer->interval() == 0)
+    if (m_timer->interval() == 0)
         return; // no tick ever comes at 0; nobody pauses with it
-    FTicked = false;
+    m_ticked = false;
     if (!m_tickConnected) {
-        connect(FTimer, &QTimer::timeout, this, &TSleeper::TimerTick);
+        connect(m_timer, &QTimer::timeout, this, &TSleeper::TimerTick);
         m_tickConnected = true;
     }
-    FTimer->start(); // a fresh count, also when a pause is already running
-    while (!FTicked && FTimer) {
+    m_timer->start(); // a fresh count, also when a pause is already running
+    while (!m_ticked && m_timer) {
         // Blocks on the event loop until something arrives (the tick at the
         // latest) instead of spinning.
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        if (FTimer && FTimer->interval() == 0)
+        if (m_timer && m_timer->interval() == 0)
             break;
     }
-    if (FTimer)
-        FTimer->stop();
+    if (m_timer)
+        m_timer->stop();
 }
 
 void TSleeper::TimerTick()
 {
-    FTicked = true;
+    m_ticked = true;
 }

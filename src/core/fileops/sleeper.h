@@ -30,7 +30,7 @@ public:
 private:
     void TimerTick();
 
-    QTimer* FTimer = nullptr;
-    bool FTicked = false;
+    QTimer* m_timer = nullptr;
+    bool m_ticked = false;
     bool m_tickConnected = false;
 };

@@ -1,9 +1,9 @@
 #include "core/platform/dispatch.h"
 
+#include <QDebug>
+
 #include "core/platform/errors.h"
 #include "core/platform/messages.h"
-
-#include <QDebug>
 
 namespace dispatch {
 namespace {

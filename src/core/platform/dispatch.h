@@ -16,8 +16,7 @@ void setExceptionHandler(ExceptionHandler handler);
 void run(const std::function<void()>& f) noexcept;
 
 /// A slot for connect() that runs obj->method(args...) through run().
-template <class Obj, class... Args>
-auto guarded(Obj* obj, void (Obj::*method)(Args...))
+template <class Obj, class... Args> auto guarded(Obj* obj, void (Obj::*method)(Args...))
 {
     return [obj, method](Args... args) { run([&] { (obj->*method)(args...); }); };
 }

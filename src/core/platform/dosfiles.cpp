@@ -74,8 +74,9 @@ public:
     }
     int setXattr(const QByteArray& value) const
     {
-        return m_fd >= 0 ? ::fsetxattr(m_fd, kXattrName, value.constData(), size_t(value.size()), 0)
-                         : ::setxattr(m_path, kXattrName, value.constData(), size_t(value.size()), 0);
+        return m_fd >= 0
+                   ? ::fsetxattr(m_fd, kXattrName, value.constData(), size_t(value.size()), 0)
+                   : ::setxattr(m_path, kXattrName, value.constData(), size_t(value.size()), 0);
     }
     int removeXattr() const
     {
@@ -88,7 +89,9 @@ public:
 
 private:
     const char* m_path;
-    struct stat m_st {};
+    struct stat m_st
+    {
+    };
     int m_fd = -1;
 };
 
@@ -364,12 +367,16 @@ bool FileExists(const QByteArray& path)
 qint64 DiskFree(const QByteArray& path)
 {
     QByteArray dir = path.isEmpty() ? QByteArray(".") : path;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         const qsizetype slash = dir.lastIndexOf('/');
         dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : dir.left(slash);
     }
-    struct statvfs vfs {};
+    struct statvfs vfs
+    {
+    };
     if (::statvfs(dir.constData(), &vfs) != 0)
         return -1;
     const unsigned long unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;

@@ -6,9 +6,23 @@
 /// the modal message boxes, the silent abort and the quit request.
 namespace msg {
 
-enum class Kind { Warning, Error, Information, Confirmation };
-enum class Buttons { Ok, OkCancel };
-enum class Answer { Ok, Cancel };
+enum class Kind
+{
+    Warning,
+    Error,
+    Information,
+    Confirmation
+};
+enum class Buttons
+{
+    Ok,
+    OkCancel
+};
+enum class Answer
+{
+    Ok,
+    Cancel
+};
 
 /// Where beeps and boxes go: message boxes on screen, or a test's script.
 class Backend

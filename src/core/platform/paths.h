@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QByteArray>
-
 #include <functional>
 #include <vector>
+
+#include <QByteArray>
 
 namespace paths {
 

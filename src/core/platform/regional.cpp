@@ -1,8 +1,8 @@
 #include "core/platform/regional.h"
 
-#include "core/platform/clock.h"
-
 #include <QLocale>
+
+#include "core/platform/clock.h"
 
 namespace regional {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include <QByteArray>
 #include <QString>
-
-#include <vector>
 
 /// The mounted volumes, in place of the drives of DOS.
 namespace volumes {

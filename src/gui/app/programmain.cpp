@@ -1,17 +1,17 @@
 #include "gui/app/programmain.h"
 
-#include "gui/app/zelto_c1.h"
-#include "gui/app/zelto_s1.h"
-#include "core/platform/dispatch.h"
-#include "core/platform/messages.h"
-#include "gui/platform/widgetmessages.h"
+#include <memory>
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 
-#include <memory>
+#include "core/platform/dispatch.h"
+#include "core/platform/messages.h"
+#include "gui/app/zelto_c1.h"
+#include "gui/app/zelto_s1.h"
+#include "gui/platform/widgetmessages.h"
 
 int ProgramMain(int argc, char* argv[])
 {

@@ -20,19 +20,19 @@
 #include <QVBoxLayout>
 
 #include "core/errorlog/errorlog.h"
-#include "gui/controls/appearance.h"
-#include "gui/pages/errorlogpage.h"
 #include "core/errorlog/errorlogtable.h"
-#include "gui/pages/attributespage.h"
-#include "gui/pages/filelistcommands.h"
 #include "core/fileops/sleeper.h"
-#include "gui/pages/stamppage.h"
 #include "core/platform/dispatch.h"
 #include "core/platform/dosfiles.h"
 #include "core/platform/errors.h"
 #include "core/platform/messages.h"
 #include "core/platform/paths.h"
 #include "core/settings/interimsettings.h"
+#include "gui/controls/appearance.h"
+#include "gui/pages/attributespage.h"
+#include "gui/pages/errorlogpage.h"
+#include "gui/pages/filelistcommands.h"
+#include "gui/pages/stamppage.h"
 
 namespace {
 
@@ -198,7 +198,8 @@ void TZelto_F1::buildMenus()
 
     QMenu* options1 = bar->addMenu(QStringLiteral("&Options"));
     options1->setObjectName(QStringLiteral("Options1"));
-    addItem(options1, "mmnHints", QStringLiteral("&Toggle Hints"), QKeySequence(QStringLiteral("Ctrl+T")));
+    addItem(options1, "mmnHints", QStringLiteral("&Toggle Hints"),
+            QKeySequence(QStringLiteral("Ctrl+T")));
     QMenu* speed = options1->addMenu(QStringLiteral("&Alter Stamping Speed"));
     speed->setObjectName(QStringLiteral("mmnSpeed"));
     addItem(speed, "mmnSlow", QStringLiteral("Slo&w"), QKeySequence(QStringLiteral("Ctrl+S")));
@@ -207,7 +208,8 @@ void TZelto_F1::buildMenus()
 
     QMenu* help1 = bar->addMenu(QStringLiteral("&Help"));
     help1->setObjectName(QStringLiteral("Help1"));
-    addItem(help1, "Contents1", QStringLiteral("&Contents"), QKeySequence(QStringLiteral("Ctrl+C")));
+    addItem(help1, "Contents1", QStringLiteral("&Contents"),
+            QKeySequence(QStringLiteral("Ctrl+C")));
     help1->addSeparator()->setObjectName(QStringLiteral("N1"));
     addItem(help1, "About2", QStringLiteral("&About..."));
 
@@ -248,9 +250,10 @@ void TZelto_F1::FormActivate()
                                                     "The table will be created\rfor you."));
         if (!CreateErrorLogTable(*m_state.wwTable1, kTableName)) {
             msg::beep();
-            msg::box(msg::Kind::Error,
-                     QStringLiteral("A problem was encountered\rre-creating the Error Log table.\r\r"
-                                    "The ORVANTA File Utility\rwill have to be closed."));
+            msg::box(
+                msg::Kind::Error,
+                QStringLiteral("A problem was encountered\rre-creating the Error Log table.\r\r"
+                               "The ORVANTA File Utility\rwill have to be closed."));
             m_state.Closing = 1;
             requestClose();
         }
@@ -272,10 +275,11 @@ void TZelto_F1::FormActivate()
                                 "for you."));
         if (!CreateErrorLogTable(*m_state.wwTable1, kTableName)) {
             msg::beep();
-            msg::box(msg::Kind::Error,
-                     QStringLiteral("A problem was encountered\rre-creating the Error Log table.\r\r"
-                                    "You will have to re-run the setup\rprogram.\r\r"
-                                    "The ORVANTA File Utility\rwill have to be closed."));
+            msg::box(
+                msg::Kind::Error,
+                QStringLiteral("A problem was encountered\rre-creating the Error Log table.\r\r"
+                               "You will have to re-run the setup\rprogram.\r\r"
+                               "The ORVANTA File Utility\rwill have to be closed."));
             m_state.Closing = 1;
             requestClose();
         }
@@ -287,8 +291,8 @@ void TZelto_F1::FormCloseQuery(bool& canClose)
     if (m_state.Closing == 1)
         return;
     msg::beep();
-    if (msg::box(msg::Kind::Confirmation, QStringLiteral("Exit ORVANTA?"), msg::Buttons::OkCancel) !=
-        msg::Answer::Ok)
+    if (msg::box(msg::Kind::Confirmation, QStringLiteral("Exit ORVANTA?"),
+                 msg::Buttons::OkCancel) != msg::Answer::Ok)
         canClose = false;
 }
 
@@ -353,7 +357,8 @@ void TZelto_F1::ExceptionHandler(const std::exception& e)
         const DataSetState state = m_state.wwTable1->State();
         if (state == DataSetState::Edit || state == DataSetState::Insert) {
             m_state.wwTable1->Cancel();
-            msg::box(msg::Kind::Warning, QStringLiteral("Invalid attempt to\rmodify Error Log Table."));
+            msg::box(msg::Kind::Warning,
+                     QStringLiteral("Invalid attempt to\rmodify Error Log Table."));
         }
     } catch (...) {
         msg::box(msg::Kind::Error, message + QLatin1Char('.'));

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gui/pages/mainstate.h"
+#include <exception>
 
 #include <QMainWindow>
 
-#include <exception>
+#include "gui/pages/mainstate.h"
 
 class QAction;
 class QCloseEvent;

@@ -2,9 +2,9 @@
 
 #include <QFocusEvent>
 
-#include "gui/controls/datasource.h"
 #include "core/errorlog/errorlogtable.h"
 #include "core/platform/dispatch.h"
+#include "gui/controls/datasource.h"
 
 DbCheckBox::DbCheckBox(QWidget* parent) : QCheckBox(parent)
 {

@@ -1,9 +1,9 @@
 #include "gui/controls/dbedit.h"
 
-#include "gui/controls/datasource.h"
 #include "core/errorlog/errorlogtable.h"
 #include "core/platform/dispatch.h"
 #include "core/platform/regional.h"
+#include "gui/controls/datasource.h"
 
 DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent)
 {

@@ -6,8 +6,8 @@
 #include <QScrollBar>
 #include <QStyleOptionButton>
 
-#include "gui/controls/datasource.h"
 #include "core/platform/dispatch.h"
+#include "gui/controls/datasource.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include <QAbstractScrollArea>
 #include <QList>
 #include <QTimer>
-
-#include <optional>
 
 #include "core/errorlog/errorlogtable.h"
 

@@ -4,10 +4,10 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "gui/controls/datasource.h"
 #include "core/errorlog/errorlogtable.h"
 #include "core/platform/dispatch.h"
 #include "core/platform/messages.h"
+#include "gui/controls/datasource.h"
 
 DbNavigator::DbNavigator(QWidget* parent) : QWidget(parent)
 {

@@ -7,10 +7,10 @@
 #include <QKeyEvent>
 #include <QStyle>
 
-#include "gui/controls/filelistbox.h"
-#include "core/platform/paths.h"
 #include "core/platform/dispatch.h"
 #include "core/platform/errors.h"
+#include "core/platform/paths.h"
+#include "gui/controls/filelistbox.h"
 
 namespace {
 
@@ -30,9 +30,8 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
     } catch (const Error&) {
         fill(m_directory, {});
     }
-    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        dispatch::run([&] { open(row(item)); });
-    });
+    connect(this, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { dispatch::run([&] { open(row(item)); }); });
 }
 
 DirectoryListBox::~DirectoryListBox() = default;

@@ -2,11 +2,11 @@
 
 #include <QFile>
 
-#include "gui/controls/comboselect.h"
-#include "gui/controls/directorylistbox.h"
 #include "core/platform/dispatch.h"
 #include "core/platform/paths.h"
 #include "core/platform/volumes.h"
+#include "gui/controls/comboselect.h"
+#include "gui/controls/directorylistbox.h"
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
 {

@@ -16,8 +16,8 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
-#include "core/platform/paths.h"
 #include "core/platform/errors.h"
+#include "core/platform/paths.h"
 
 namespace {
 
@@ -224,9 +224,9 @@ void FileListBox::read(const QByteArray& directory, const QString& mask)
         }
         return list;
     }();
-    const bool all = patterns.isEmpty()
-                     || std::any_of(patterns.begin(), patterns.end(),
-                                    [](QStringView p) { return p == u"*.*" || p == u"*"; });
+    const bool all =
+        patterns.isEmpty() || std::any_of(patterns.begin(), patterns.end(),
+                                          [](QStringView p) { return p == u"*.*" || p == u"*"; });
 
     std::vector<QByteArray> names =
         paths::readNames(".", paths::EntryKind::RegularFile, [&](const QByteArray& raw) {

@@ -1,8 +1,8 @@
 #include "gui/controls/filtercombobox.h"
 
+#include "core/platform/dispatch.h"
 #include "gui/controls/comboselect.h"
 #include "gui/controls/filelistbox.h"
-#include "core/platform/dispatch.h"
 
 FilterComboBox::FilterComboBox(QWidget* parent) : QComboBox(parent)
 {

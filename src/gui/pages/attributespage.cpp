@@ -1,22 +1,5 @@
 #include "gui/pages/attributespage.h"
 
-#include "gui/pages/mainstate.h"
-#include "gui/controls/directorylistbox.h"
-#include "gui/controls/drivecombobox.h"
-#include "gui/controls/filelistbox.h"
-#include "gui/controls/filtercombobox.h"
-#include "gui/controls/gauge.h"
-#include "gui/controls/appearance.h"
-#include "gui/pages/filtertext.h"
-#include "gui/pages/pagesupport.h"
-#include "gui/pages/selectionwalk.h"
-#include "core/fileops/sleeper.h"
-#include "core/platform/dispatch.h"
-#include "core/platform/dosfiles.h"
-#include "core/platform/errors.h"
-#include "core/platform/messages.h"
-#include "core/platform/paths.h"
-
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
@@ -24,6 +7,23 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+
+#include "core/fileops/sleeper.h"
+#include "core/platform/dispatch.h"
+#include "core/platform/dosfiles.h"
+#include "core/platform/errors.h"
+#include "core/platform/messages.h"
+#include "core/platform/paths.h"
+#include "gui/controls/appearance.h"
+#include "gui/controls/directorylistbox.h"
+#include "gui/controls/drivecombobox.h"
+#include "gui/controls/filelistbox.h"
+#include "gui/controls/filtercombobox.h"
+#include "gui/controls/gauge.h"
+#include "gui/pages/filtertext.h"
+#include "gui/pages/mainstate.h"
+#include "gui/pages/pagesupport.h"
+#include "gui/pages/selectionwalk.h"
 
 namespace {
 
@@ -141,7 +141,8 @@ void AttributesPage::buildControls()
     for (int i = 0; i < 5; ++i) {
         m_captions[i]->setGeometry(x, 4, widths[i], 14);
         auto* box = new QCheckBox(m_panel14);
-        setHelp(box, kBoxes[i].box, QStringLiteral("View or change selected file(s) attribute(s)"), 0);
+        setHelp(box, kBoxes[i].box, QStringLiteral("View or change selected file(s) attribute(s)"),
+                0);
         box->setAccessibleName(QLatin1String(kBoxes[i].caption));
         box->setGeometry(x + widths[i] / 2 - 8, 21, 16, 16);
         box->installEventFilter(this);
@@ -194,9 +195,9 @@ void AttributesPage::buildControls()
     connect(m_boxes[4], &QAbstractButton::toggled, this,
             dispatch::guarded(this, &AttributesPage::CheckBox5Click));
 
-    QWidget* order[] = {m_drives,    m_directories, m_filter,   m_fileList, m_boxes[0],
-                        m_boxes[1],  m_boxes[2],    m_boxes[3], m_boxes[4], m_select,
-                        m_deSelect,  m_refresh,     m_set,      m_cancel,   m_help};
+    QWidget* order[] = {m_drives,   m_directories, m_filter,   m_fileList, m_boxes[0],
+                        m_boxes[1], m_boxes[2],    m_boxes[3], m_boxes[4], m_select,
+                        m_deSelect, m_refresh,     m_set,      m_cancel,   m_help};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -244,16 +245,46 @@ bool AttributesPage::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void AttributesPage::CheckBox1Enter() { setCaptionColour(m_captions[0], true); }
-void AttributesPage::CheckBox2Enter() { setCaptionColour(m_captions[1], true); }
-void AttributesPage::CheckBox3Enter() { setCaptionColour(m_captions[2], true); }
-void AttributesPage::CheckBox4Enter() { setCaptionColour(m_captions[3], true); }
-void AttributesPage::CheckBox5Enter() { setCaptionColour(m_captions[4], true); }
-void AttributesPage::CheckBox1Exit() { setCaptionColour(m_captions[0], false); }
-void AttributesPage::CheckBox2Exit() { setCaptionColour(m_captions[1], false); }
-void AttributesPage::CheckBox3Exit() { setCaptionColour(m_captions[2], false); }
-void AttributesPage::CheckBox4Exit() { setCaptionColour(m_captions[3], false); }
-void AttributesPage::CheckBox5Exit() { setCaptionColour(m_captions[4], false); }
+void AttributesPage::CheckBox1Enter()
+{
+    setCaptionColour(m_captions[0], true);
+}
+void AttributesPage::CheckBox2Enter()
+{
+    setCaptionColour(m_captions[1], true);
+}
+void AttributesPage::CheckBox3Enter()
+{
+    setCaptionColour(m_captions[2], true);
+}
+void AttributesPage::CheckBox4Enter()
+{
+    setCaptionColour(m_captions[3], true);
+}
+void AttributesPage::CheckBox5Enter()
+{
+    setCaptionColour(m_captions[4], true);
+}
+void AttributesPage::CheckBox1Exit()
+{
+    setCaptionColour(m_captions[0], false);
+}
+void AttributesPage::CheckBox2Exit()
+{
+    setCaptionColour(m_captions[1], false);
+}
+void AttributesPage::CheckBox3Exit()
+{
+    setCaptionColour(m_captions[2], false);
+}
+void AttributesPage::CheckBox4Exit()
+{
+    setCaptionColour(m_captions[3], false);
+}
+void AttributesPage::CheckBox5Exit()
+{
+    setCaptionColour(m_captions[4], false);
+}
 
 void AttributesPage::CheckBox1Click(QCheckBox* sender)
 {

@@ -74,8 +74,8 @@ private:
     FilterComboBox* m_filter = nullptr;
     FileListBox* m_fileList = nullptr;
     QFrame* m_panel14 = nullptr;
-    QCheckBox* m_boxes[5] = {};   ///< CheckBox1 to CheckBox5
-    QLabel* m_captions[5] = {};   ///< Label27 to Label31
+    QCheckBox* m_boxes[5] = {}; ///< CheckBox1 to CheckBox5
+    QLabel* m_captions[5] = {}; ///< Label27 to Label31
     QPushButton* m_select = nullptr;
     QPushButton* m_deSelect = nullptr;
     QPushButton* m_refresh = nullptr;

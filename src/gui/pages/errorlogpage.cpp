@@ -1,5 +1,7 @@
 #include "gui/pages/errorlogpage.h"
 
+#include <optional>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
@@ -7,22 +9,20 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
-#include <optional>
-
+#include "core/errorlog/errorlogtable.h"
+#include "core/fileops/sleeper.h"
+#include "core/platform/dispatch.h"
+#include "core/platform/dosfiles.h"
+#include "core/platform/messages.h"
 #include "gui/controls/appearance.h"
-#include "gui/pages/mainstate.h"
-#include "gui/pages/pagesupport.h"
 #include "gui/controls/datasource.h"
 #include "gui/controls/dbcheckbox.h"
 #include "gui/controls/dbedit.h"
 #include "gui/controls/dbgrid.h"
 #include "gui/controls/dbnavigator.h"
 #include "gui/controls/gauge.h"
-#include "core/errorlog/errorlogtable.h"
-#include "core/fileops/sleeper.h"
-#include "core/platform/dispatch.h"
-#include "core/platform/dosfiles.h"
-#include "core/platform/messages.h"
+#include "gui/pages/mainstate.h"
+#include "gui/pages/pagesupport.h"
 
 using appearance::kMaroon;
 using appearance::kNavy;
@@ -52,28 +52,28 @@ void ErrorLogPage::buildControls()
     m_wwDataSource1 = new DataSource(m_state.wwTable1, this);
     m_wwDataSource1->setObjectName(QStringLiteral("wwDataSource1"));
 
-    m_DBNavigator1 = new DbNavigator(this);
-    m_DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    m_DBNavigator1->setGeometry(4, 3, 161, 22);
-    help(m_DBNavigator1, 132);
+    m_dbNavigator1 = new DbNavigator(this);
+    m_dbNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    m_dbNavigator1->setGeometry(4, 3, 161, 22);
+    help(m_dbNavigator1, 132);
 
-    m_Label9 = label(this, "Label9", QStringLiteral("Entries:"), QRect(172, 7, 44, 14));
-    m_Label10 = label(this, "Label10", QStringLiteral("0"), QRect(212, 7, 46, 14));
-    m_Label10->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_label9 = label(this, "Label9", QStringLiteral("Entries:"), QRect(172, 7, 44, 14));
+    m_label10 = label(this, "Label10", QStringLiteral("0"), QRect(212, 7, 46, 14));
+    m_label10->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    m_wwDBGrid1 = new DbGrid(this);
-    m_wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
-    m_wwDBGrid1->setGeometry(4, 28, 254, 112);
-    m_wwDBGrid1->setToolTip(QStringLiteral("List of files not stamped or set"));
-    help(m_wwDBGrid1, 133);
+    m_wwDbGrid1 = new DbGrid(this);
+    m_wwDbGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
+    m_wwDbGrid1->setGeometry(4, 28, 254, 112);
+    m_wwDbGrid1->setToolTip(QStringLiteral("List of files not stamped or set"));
+    help(m_wwDbGrid1, 133);
 
-    m_Panel12 = new QFrame(this);
-    m_Panel12->setObjectName(QStringLiteral("Panel12"));
-    m_Panel12->setFrameShape(QFrame::Panel);
-    m_Panel12->setFrameShadow(QFrame::Raised);
-    m_Panel12->setGeometry(4, 142, 254, 35);
-    m_Panel12->setToolTip(QStringLiteral("View or change attributes"));
-    help(m_Panel12, 137);
+    m_panel12 = new QFrame(this);
+    m_panel12->setObjectName(QStringLiteral("Panel12"));
+    m_panel12->setFrameShape(QFrame::Panel);
+    m_panel12->setFrameShadow(QFrame::Raised);
+    m_panel12->setGeometry(4, 142, 254, 35);
+    m_panel12->setToolTip(QStringLiteral("View or change attributes"));
+    help(m_panel12, 137);
 
     const auto attributeBox = [&](const char* name, const char* field, int column,
                                   const char* labelName, const QString& caption,
@@ -81,9 +81,9 @@ void ErrorLogPage::buildControls()
         static const int left[] = {2, 48, 94, 154, 204};
         static const int width[] = {46, 46, 60, 50, 48};
         const int x = left[column];
-        labelOut = label(m_Panel12, labelName, caption, QRect(x, 2, width[column], 14));
+        labelOut = label(m_panel12, labelName, caption, QRect(x, 2, width[column], 14));
         labelOut->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        auto* box = new DbCheckBox(m_Panel12);
+        auto* box = new DbCheckBox(m_panel12);
         box->setObjectName(QLatin1String(name));
         box->setGeometry(x + (width[column] - 16) / 2, 17, 16, 16);
         box->setToolTip(QStringLiteral("View or change selected file(s) attribute(s)"));
@@ -91,16 +91,16 @@ void ErrorLogPage::buildControls()
         box->setDataField(QLatin1String(field));
         return box;
     };
-    m_DBCheckBox1 =
-        attributeBox("DBCheckBox1", "FTSystem", 0, "Label3", QStringLiteral("System"), m_Label3);
-    m_DBCheckBox2 =
-        attributeBox("DBCheckBox2", "FTHidden", 1, "Label14", QStringLiteral("Hidden"), m_Label14);
-    m_DBCheckBox3 = attributeBox("DBCheckBox3", "FTReadOnly", 2, "Label16",
-                                 QStringLiteral("Read-Only"), m_Label16);
-    m_DBCheckBox4 = attributeBox("DBCheckBox4", "FTArchive", 3, "Label19",
-                                 QStringLiteral("Archive"), m_Label19);
-    m_DBCheckBox7 =
-        attributeBox("DBCheckBox7", "FTNormal", 4, "Label17", QStringLiteral("Normal"), m_Label17);
+    m_dbCheckBox1 =
+        attributeBox("DBCheckBox1", "FTSystem", 0, "Label3", QStringLiteral("System"), m_label3);
+    m_dbCheckBox2 =
+        attributeBox("DBCheckBox2", "FTHidden", 1, "Label14", QStringLiteral("Hidden"), m_label14);
+    m_dbCheckBox3 = attributeBox("DBCheckBox3", "FTReadOnly", 2, "Label16",
+                                 QStringLiteral("Read-Only"), m_label16);
+    m_dbCheckBox4 = attributeBox("DBCheckBox4", "FTArchive", 3, "Label19",
+                                 QStringLiteral("Archive"), m_label19);
+    m_dbCheckBox7 =
+        attributeBox("DBCheckBox7", "FTNormal", 4, "Label17", QStringLiteral("Normal"), m_label17);
 
     m_ggeGauge2 = new Gauge(this);
     m_ggeGauge2->setObjectName(QStringLiteral("ggeGauge2"));
@@ -108,41 +108,41 @@ void ErrorLogPage::buildControls()
     m_ggeGauge2->setToolTip(QStringLiteral("Percentage set"));
     m_ggeGauge2->setForeColor(Qt::blue);
 
-    m_Panel13 = new QFrame(this);
-    m_Panel13->setObjectName(QStringLiteral("Panel13"));
-    m_Panel13->setFrameShape(QFrame::Panel);
-    m_Panel13->setFrameShadow(QFrame::Raised);
-    m_Panel13->setGeometry(262, 3, 94, 131);
-    m_Panel13->setToolTip(QStringLiteral("View Date and Time of error"));
+    m_panel13 = new QFrame(this);
+    m_panel13->setObjectName(QStringLiteral("Panel13"));
+    m_panel13->setFrameShape(QFrame::Panel);
+    m_panel13->setFrameShadow(QFrame::Raised);
+    m_panel13->setGeometry(262, 3, 94, 131);
+    m_panel13->setToolTip(QStringLiteral("View Date and Time of error"));
 
-    m_Label21 = label(m_Panel13, "Label21", QStringLiteral("Date of Error"), QRect(4, 2, 86, 14));
-    m_DBEdit1 = new DbEdit(m_Panel13);
-    m_DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    m_DBEdit1->setGeometry(4, 16, 86, 19);
-    m_DBEdit1->setToolTip(QStringLiteral("Date of selected files failure"));
-    m_DBEdit1->setDataSource(m_wwDataSource1);
-    m_DBEdit1->setDataField(QStringLiteral("DATE"));
-    help(m_DBEdit1, 134);
-    m_Label21->setBuddy(m_DBEdit1);
+    m_label21 = label(m_panel13, "Label21", QStringLiteral("Date of Error"), QRect(4, 2, 86, 14));
+    m_dbEdit1 = new DbEdit(m_panel13);
+    m_dbEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    m_dbEdit1->setGeometry(4, 16, 86, 19);
+    m_dbEdit1->setToolTip(QStringLiteral("Date of selected files failure"));
+    m_dbEdit1->setDataSource(m_wwDataSource1);
+    m_dbEdit1->setDataField(QStringLiteral("DATE"));
+    help(m_dbEdit1, 134);
+    m_label21->setBuddy(m_dbEdit1);
 
-    m_Label22 = label(m_Panel13, "Label22", QStringLiteral("Time of Error"), QRect(4, 37, 86, 14));
-    m_DBEdit2 = new DbEdit(m_Panel13);
-    m_DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
-    m_DBEdit2->setGeometry(4, 51, 86, 19);
-    m_DBEdit2->setToolTip(QStringLiteral("Time of selected files failure"));
-    m_DBEdit2->setDataSource(m_wwDataSource1);
-    m_DBEdit2->setDataField(QStringLiteral("TIME"));
-    help(m_DBEdit2, 135);
-    m_Label22->setBuddy(m_DBEdit2);
+    m_label22 = label(m_panel13, "Label22", QStringLiteral("Time of Error"), QRect(4, 37, 86, 14));
+    m_dbEdit2 = new DbEdit(m_panel13);
+    m_dbEdit2->setObjectName(QStringLiteral("DBEdit2"));
+    m_dbEdit2->setGeometry(4, 51, 86, 19);
+    m_dbEdit2->setToolTip(QStringLiteral("Time of selected files failure"));
+    m_dbEdit2->setDataSource(m_wwDataSource1);
+    m_dbEdit2->setDataField(QStringLiteral("TIME"));
+    help(m_dbEdit2, 135);
+    m_label22->setBuddy(m_dbEdit2);
 
-    m_GroupBox1 = new QGroupBox(QStringLiteral("Error Source"), m_Panel13);
-    m_GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    m_GroupBox1->setGeometry(3, 73, 88, 55);
-    setTextColour(m_GroupBox1, kNavy);
-    help(m_GroupBox1, 136);
+    m_groupBox1 = new QGroupBox(QStringLiteral("Error Source"), m_panel13);
+    m_groupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    m_groupBox1->setGeometry(3, 73, 88, 55);
+    setTextColour(m_groupBox1, kNavy);
+    help(m_groupBox1, 136);
     const auto sourceBox = [&](const char* name, const QString& caption, const char* field,
                                const char* hint, int y) {
-        auto* box = new DbCheckBox(m_GroupBox1);
+        auto* box = new DbCheckBox(m_groupBox1);
         box->setObjectName(QLatin1String(name));
         box->setText(caption);
         box->setGeometry(6, y, 78, 16);
@@ -153,9 +153,9 @@ void ErrorLogPage::buildControls()
         box->setDataField(QLatin1String(field));
         return box;
     };
-    m_DBCheckBox5 = sourceBox("DBCheckBox5", QStringLiteral("Stamp"), "Date Time Error",
+    m_dbCheckBox5 = sourceBox("DBCheckBox5", QStringLiteral("Stamp"), "Date Time Error",
                               "Error originated from Stamp-Panel", 17);
-    m_DBCheckBox6 = sourceBox("DBCheckBox6", QStringLiteral("Attribute"), "Attribute Error",
+    m_dbCheckBox6 = sourceBox("DBCheckBox6", QStringLiteral("Attribute"), "Attribute Error",
                               "Error originated from Attributes-Panel", 35);
 
     const auto button = [&](const char* name, const QString& caption, const char* hint, int context,
@@ -177,8 +177,8 @@ void ErrorLogPage::buildControls()
     m_btnErrorLogHelp = button("btnErrorLogHelp", QStringLiteral("Help&!"),
                                "Overview of Error Log-Panel", 131, QRect(310, 168, 46, 28));
 
-    m_DBNavigator1->setDataSource(m_wwDataSource1);
-    m_wwDBGrid1->setDataSource(m_wwDataSource1);
+    m_dbNavigator1->setDataSource(m_wwDataSource1);
+    m_wwDbGrid1->setDataSource(m_wwDataSource1);
 
     // Handlers.
     if (ErrorLogTable* t = m_state.wwTable1) {
@@ -187,11 +187,11 @@ void ErrorLogPage::buildControls()
         connect(t, &ErrorLogTable::AfterDelete, this,
                 dispatch::guarded(this, &ErrorLogPage::wwTable1CalcFields));
     }
-    for (DbCheckBox* box : {m_DBCheckBox1, m_DBCheckBox2, m_DBCheckBox3, m_DBCheckBox4}) {
+    for (DbCheckBox* box : {m_dbCheckBox1, m_dbCheckBox2, m_dbCheckBox3, m_dbCheckBox4}) {
         connect(box, &DbCheckBox::Click, this,
                 [this, box] { dispatch::run([&] { DBCheckBox1Click(box); }); });
     }
-    connect(m_DBCheckBox7, &DbCheckBox::Click, this,
+    connect(m_dbCheckBox7, &DbCheckBox::Click, this,
             dispatch::guarded(this, &ErrorLogPage::DBCheckBox7Click));
     connect(m_btnErrorLogSet, &QPushButton::clicked, this,
             [this] { dispatch::run([this] { btnErrorLogSetClick(); }); });
@@ -202,14 +202,14 @@ void ErrorLogPage::buildControls()
     connect(m_btnErrorLogHelp, &QPushButton::clicked, this,
             [this] { Q_EMIT helpRequested(m_btnErrorLogHelp->property("helpContext").toInt()); });
     for (QWidget* w :
-         std::initializer_list<QWidget*>{m_DBEdit1, m_DBEdit2, m_DBCheckBox1, m_DBCheckBox2,
-                                         m_DBCheckBox3, m_DBCheckBox4, m_DBCheckBox7})
+         std::initializer_list<QWidget*>{m_dbEdit1, m_dbEdit2, m_dbCheckBox1, m_dbCheckBox2,
+                                         m_dbCheckBox3, m_dbCheckBox4, m_dbCheckBox7})
         w->installEventFilter(this);
 
     // Tab order; the grid is no tab stop.
     QWidget* const order[] = {
-        m_DBNavigator1,   m_DBEdit1,           m_DBEdit2,          m_DBCheckBox5,    m_DBCheckBox6,
-        m_DBCheckBox1,    m_DBCheckBox2,       m_DBCheckBox3,      m_DBCheckBox4,    m_DBCheckBox7,
+        m_dbNavigator1,   m_dbEdit1,           m_dbEdit2,          m_dbCheckBox5,    m_dbCheckBox6,
+        m_dbCheckBox1,    m_dbCheckBox2,       m_dbCheckBox3,      m_dbCheckBox4,    m_dbCheckBox7,
         m_btnErrorLogSet, m_btnErrorLogCancel, m_btnErrorLogEmpty, m_btnErrorLogHelp};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
@@ -228,13 +228,13 @@ bool ErrorLogPage::eventFilter(QObject* watched, QEvent* event)
         Handler exit;
     };
     const Entry entries[] = {
-        {m_DBEdit1, &ErrorLogPage::DBEdit1Enter, &ErrorLogPage::DBEdit1Exit},
-        {m_DBEdit2, &ErrorLogPage::DBEdit2Enter, &ErrorLogPage::DBEdit2Exit},
-        {m_DBCheckBox1, &ErrorLogPage::DBCheckBox1Enter, &ErrorLogPage::DBCheckBox1Exit},
-        {m_DBCheckBox2, &ErrorLogPage::DBCheckBox2Enter, &ErrorLogPage::DBCheckBox2Exit},
-        {m_DBCheckBox3, &ErrorLogPage::DBCheckBox3Enter, &ErrorLogPage::DBCheckBox3Exit},
-        {m_DBCheckBox4, &ErrorLogPage::DBCheckBox4Enter, &ErrorLogPage::DBCheckBox4Exit},
-        {m_DBCheckBox7, &ErrorLogPage::DBCheckBox7Enter, &ErrorLogPage::DBCheckBox7Exit},
+        {m_dbEdit1, &ErrorLogPage::DBEdit1Enter, &ErrorLogPage::DBEdit1Exit},
+        {m_dbEdit2, &ErrorLogPage::DBEdit2Enter, &ErrorLogPage::DBEdit2Exit},
+        {m_dbCheckBox1, &ErrorLogPage::DBCheckBox1Enter, &ErrorLogPage::DBCheckBox1Exit},
+        {m_dbCheckBox2, &ErrorLogPage::DBCheckBox2Enter, &ErrorLogPage::DBCheckBox2Exit},
+        {m_dbCheckBox3, &ErrorLogPage::DBCheckBox3Enter, &ErrorLogPage::DBCheckBox3Exit},
+        {m_dbCheckBox4, &ErrorLogPage::DBCheckBox4Enter, &ErrorLogPage::DBCheckBox4Exit},
+        {m_dbCheckBox7, &ErrorLogPage::DBCheckBox7Enter, &ErrorLogPage::DBCheckBox7Exit},
     };
     for (const Entry& e : entries) {
         if (e.control == watched) {
@@ -253,59 +253,59 @@ void ErrorLogPage::setCaptionColour(QLabel* label, bool focused)
 
 void ErrorLogPage::DBEdit1Enter()
 {
-    setCaptionColour(m_Label21, true);
+    setCaptionColour(m_label21, true);
 }
 void ErrorLogPage::DBEdit1Exit()
 {
-    setCaptionColour(m_Label21, false);
+    setCaptionColour(m_label21, false);
 }
 void ErrorLogPage::DBEdit2Enter()
 {
-    setCaptionColour(m_Label22, true);
+    setCaptionColour(m_label22, true);
 }
 void ErrorLogPage::DBEdit2Exit()
 {
-    setCaptionColour(m_Label22, false);
+    setCaptionColour(m_label22, false);
 }
 void ErrorLogPage::DBCheckBox1Enter()
 {
-    setCaptionColour(m_Label3, true);
+    setCaptionColour(m_label3, true);
 }
 void ErrorLogPage::DBCheckBox1Exit()
 {
-    setCaptionColour(m_Label3, false);
+    setCaptionColour(m_label3, false);
 }
 void ErrorLogPage::DBCheckBox2Enter()
 {
-    setCaptionColour(m_Label14, true);
+    setCaptionColour(m_label14, true);
 }
 void ErrorLogPage::DBCheckBox2Exit()
 {
-    setCaptionColour(m_Label14, false);
+    setCaptionColour(m_label14, false);
 }
 void ErrorLogPage::DBCheckBox3Enter()
 {
-    setCaptionColour(m_Label16, true);
+    setCaptionColour(m_label16, true);
 }
 void ErrorLogPage::DBCheckBox3Exit()
 {
-    setCaptionColour(m_Label16, false);
+    setCaptionColour(m_label16, false);
 }
 void ErrorLogPage::DBCheckBox4Enter()
 {
-    setCaptionColour(m_Label19, true);
+    setCaptionColour(m_label19, true);
 }
 void ErrorLogPage::DBCheckBox4Exit()
 {
-    setCaptionColour(m_Label19, false);
+    setCaptionColour(m_label19, false);
 }
 void ErrorLogPage::DBCheckBox7Enter()
 {
-    setCaptionColour(m_Label17, true);
+    setCaptionColour(m_label17, true);
 }
 void ErrorLogPage::DBCheckBox7Exit()
 {
-    setCaptionColour(m_Label17, false);
+    setCaptionColour(m_label17, false);
 }
 
 void ErrorLogPage::btnErrorLogCancelClick()
@@ -317,9 +317,9 @@ void ErrorLogPage::wwTable1CalcFields()
 {
     try {
         const qint32 n = m_state.wwTable1->RecordCount();
-        m_Label10->setText(n == 0 ? QStringLiteral("0") : QString::number(n));
+        m_label10->setText(n == 0 ? QStringLiteral("0") : QString::number(n));
     } catch (...) {
-        m_Label10->setText(QStringLiteral("Error"));
+        m_label10->setText(QStringLiteral("Error"));
     }
 }
 
@@ -331,7 +331,7 @@ void ErrorLogPage::DBCheckBox1Click(DbCheckBox* sender)
     try {
         t->Edit();
         t->setFieldAsBoolean(QStringLiteral("ftNormal"), false);
-        m_DBCheckBox7->SetChecked(false);
+        m_dbCheckBox7->SetChecked(false);
     } catch (...) {
         try {
             t->Cancel();
@@ -343,7 +343,7 @@ void ErrorLogPage::DBCheckBox1Click(DbCheckBox* sender)
 
 void ErrorLogPage::DBCheckBox7Click()
 {
-    if (!m_DBCheckBox7->Checked())
+    if (!m_dbCheckBox7->Checked())
         return;
     ErrorLogTable* t = m_state.wwTable1;
     try {
@@ -352,10 +352,10 @@ void ErrorLogPage::DBCheckBox7Click()
         t->setFieldAsBoolean(QStringLiteral("ftHidden"), false);
         t->setFieldAsBoolean(QStringLiteral("ftReadOnly"), false);
         t->setFieldAsBoolean(QStringLiteral("ftArchive"), false);
-        m_DBCheckBox1->SetChecked(false);
-        m_DBCheckBox2->SetChecked(false);
-        m_DBCheckBox3->SetChecked(false);
-        m_DBCheckBox4->SetChecked(false);
+        m_dbCheckBox1->SetChecked(false);
+        m_dbCheckBox2->SetChecked(false);
+        m_dbCheckBox3->SetChecked(false);
+        m_dbCheckBox4->SetChecked(false);
     } catch (...) {
         try {
             t->Cancel();
@@ -502,7 +502,7 @@ void ErrorLogPage::btnErrorLogEmptyClick()
     if (t.RecordCount() == 0) {
         msg::beep();
         msg::box(msg::Kind::Information, QStringLiteral("Table is already empty.") + tableText);
-        m_Label10->setText(QStringLiteral("0"));
+        m_label10->setText(QStringLiteral("0"));
         msg::silentAbort();
     }
     bool emptied = true;
@@ -525,7 +525,7 @@ void ErrorLogPage::btnErrorLogEmptyClick()
     try {
         t.EnableControls();
         if (emptied && t.Active())
-            m_Label10->setText(QStringLiteral("0"));
+            m_label10->setText(QStringLiteral("0"));
     } catch (...) {
         failed = true;
     }

@@ -54,30 +54,30 @@ public:
 
     // --- controls ---
     DataSource* wwDataSource1() const { return m_wwDataSource1; }
-    DbNavigator* DBNavigator1() const { return m_DBNavigator1; }
-    QLabel* Label9() const { return m_Label9; }
-    QLabel* Label10() const { return m_Label10; }
-    DbGrid* wwDBGrid1() const { return m_wwDBGrid1; }
+    DbNavigator* DBNavigator1() const { return m_dbNavigator1; }
+    QLabel* Label9() const { return m_label9; }
+    QLabel* Label10() const { return m_label10; }
+    DbGrid* wwDBGrid1() const { return m_wwDbGrid1; }
     Gauge* ggeGauge2() const { return m_ggeGauge2; }
-    QFrame* Panel13() const { return m_Panel13; }
-    QLabel* Label21() const { return m_Label21; }
-    DbEdit* DBEdit1() const { return m_DBEdit1; }
-    QLabel* Label22() const { return m_Label22; }
-    DbEdit* DBEdit2() const { return m_DBEdit2; }
-    QGroupBox* GroupBox1() const { return m_GroupBox1; }
-    DbCheckBox* DBCheckBox5() const { return m_DBCheckBox5; }
-    DbCheckBox* DBCheckBox6() const { return m_DBCheckBox6; }
-    QFrame* Panel12() const { return m_Panel12; }
-    QLabel* Label3() const { return m_Label3; }
-    DbCheckBox* DBCheckBox1() const { return m_DBCheckBox1; }
-    QLabel* Label14() const { return m_Label14; }
-    DbCheckBox* DBCheckBox2() const { return m_DBCheckBox2; }
-    QLabel* Label16() const { return m_Label16; }
-    DbCheckBox* DBCheckBox3() const { return m_DBCheckBox3; }
-    QLabel* Label19() const { return m_Label19; }
-    DbCheckBox* DBCheckBox4() const { return m_DBCheckBox4; }
-    QLabel* Label17() const { return m_Label17; }
-    DbCheckBox* DBCheckBox7() const { return m_DBCheckBox7; }
+    QFrame* Panel13() const { return m_panel13; }
+    QLabel* Label21() const { return m_label21; }
+    DbEdit* DBEdit1() const { return m_dbEdit1; }
+    QLabel* Label22() const { return m_label22; }
+    DbEdit* DBEdit2() const { return m_dbEdit2; }
+    QGroupBox* GroupBox1() const { return m_groupBox1; }
+    DbCheckBox* DBCheckBox5() const { return m_dbCheckBox5; }
+    DbCheckBox* DBCheckBox6() const { return m_dbCheckBox6; }
+    QFrame* Panel12() const { return m_panel12; }
+    QLabel* Label3() const { return m_label3; }
+    DbCheckBox* DBCheckBox1() const { return m_dbCheckBox1; }
+    QLabel* Label14() const { return m_label14; }
+    DbCheckBox* DBCheckBox2() const { return m_dbCheckBox2; }
+    QLabel* Label16() const { return m_label16; }
+    DbCheckBox* DBCheckBox3() const { return m_dbCheckBox3; }
+    QLabel* Label19() const { return m_label19; }
+    DbCheckBox* DBCheckBox4() const { return m_dbCheckBox4; }
+    QLabel* Label17() const { return m_label17; }
+    DbCheckBox* DBCheckBox7() const { return m_dbCheckBox7; }
     QPushButton* btnErrorLogSet() const { return m_btnErrorLogSet; }
     QPushButton* btnErrorLogCancel() const { return m_btnErrorLogCancel; }
     QPushButton* btnErrorLogEmpty() const { return m_btnErrorLogEmpty; }
@@ -96,30 +96,30 @@ private:
 
     MainState& m_state;
     DataSource* m_wwDataSource1 = nullptr;
-    DbNavigator* m_DBNavigator1 = nullptr;
-    QLabel* m_Label9 = nullptr;
-    QLabel* m_Label10 = nullptr;
-    DbGrid* m_wwDBGrid1 = nullptr;
+    DbNavigator* m_dbNavigator1 = nullptr;
+    QLabel* m_label9 = nullptr;
+    QLabel* m_label10 = nullptr;
+    DbGrid* m_wwDbGrid1 = nullptr;
     Gauge* m_ggeGauge2 = nullptr;
-    QFrame* m_Panel13 = nullptr;
-    QLabel* m_Label21 = nullptr;
-    DbEdit* m_DBEdit1 = nullptr;
-    QLabel* m_Label22 = nullptr;
-    DbEdit* m_DBEdit2 = nullptr;
-    QGroupBox* m_GroupBox1 = nullptr;
-    DbCheckBox* m_DBCheckBox5 = nullptr;
-    DbCheckBox* m_DBCheckBox6 = nullptr;
-    QFrame* m_Panel12 = nullptr;
-    QLabel* m_Label3 = nullptr;
-    DbCheckBox* m_DBCheckBox1 = nullptr;
-    QLabel* m_Label14 = nullptr;
-    DbCheckBox* m_DBCheckBox2 = nullptr;
-    QLabel* m_Label16 = nullptr;
-    DbCheckBox* m_DBCheckBox3 = nullptr;
-    QLabel* m_Label19 = nullptr;
-    DbCheckBox* m_DBCheckBox4 = nullptr;
-    QLabel* m_Label17 = nullptr;
-    DbCheckBox* m_DBCheckBox7 = nullptr;
+    QFrame* m_panel13 = nullptr;
+    QLabel* m_label21 = nullptr;
+    DbEdit* m_dbEdit1 = nullptr;
+    QLabel* m_label22 = nullptr;
+    DbEdit* m_dbEdit2 = nullptr;
+    QGroupBox* m_groupBox1 = nullptr;
+    DbCheckBox* m_dbCheckBox5 = nullptr;
+    DbCheckBox* m_dbCheckBox6 = nullptr;
+    QFrame* m_panel12 = nullptr;
+    QLabel* m_label3 = nullptr;
+    DbCheckBox* m_dbCheckBox1 = nullptr;
+    QLabel* m_label14 = nullptr;
+    DbCheckBox* m_dbCheckBox2 = nullptr;
+    QLabel* m_label16 = nullptr;
+    DbCheckBox* m_dbCheckBox3 = nullptr;
+    QLabel* m_label19 = nullptr;
+    DbCheckBox* m_dbCheckBox4 = nullptr;
+    QLabel* m_label17 = nullptr;
+    DbCheckBox* m_dbCheckBox7 = nullptr;
     QPushButton* m_btnErrorLogSet = nullptr;
     QPushButton* m_btnErrorLogCancel = nullptr;
     QPushButton* m_btnErrorLogEmpty = nullptr;

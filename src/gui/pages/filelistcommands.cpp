@@ -7,13 +7,13 @@
 #include <QCoreApplication>
 #include <QTabWidget>
 
-#include "gui/pages/mainstate.h"
+#include "core/platform/dispatch.h"
+#include "core/platform/messages.h"
 #include "gui/controls/filelistbox.h"
 #include "gui/controls/gauge.h"
 #include "gui/pages/attributespage.h"
+#include "gui/pages/mainstate.h"
 #include "gui/pages/stamppage.h"
-#include "core/platform/dispatch.h"
-#include "core/platform/messages.h"
 
 FileListCommands::FileListCommands(MainState& state, StampPage* stamp, AttributesPage* attributes,
                                    QObject* parent)

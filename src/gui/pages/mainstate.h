@@ -9,7 +9,13 @@ class ErrorLogDatabase;
 class ErrorLogTable;
 
 /// Notebook pages, by index.
-enum PageIndex : int { pgStamp = 0, pgCalendar = 1, pgErrorLog = 2, pgAttributes = 3 };
+enum PageIndex : int
+{
+    pgStamp = 0,
+    pgCalendar = 1,
+    pgErrorLog = 2,
+    pgAttributes = 3
+};
 
 /// What the main window's pages share. The main window owns every object
 /// behind these pointers for its whole life; pages receive this by reference.

@@ -1,38 +1,38 @@
 #include "gui/pages/stamppage.h"
 
-#include "gui/pages/mainstate.h"
-#include "gui/controls/directorylistbox.h"
-#include "gui/controls/drivecombobox.h"
-#include "gui/controls/filelistbox.h"
-#include "gui/controls/filtercombobox.h"
-#include "gui/controls/gauge.h"
-#include "gui/controls/appearance.h"
-#include "gui/pages/filtertext.h"
-#include "gui/pages/pagesupport.h"
-#include "gui/pages/selectionwalk.h"
+#include <utility>
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QValidator>
+
 #include "core/fileops/setfilestamp.h"
 #include "core/fileops/sleeper.h"
 #include "core/platform/clock.h"
 #include "core/platform/dispatch.h"
 #include "core/platform/messages.h"
 #include "core/platform/regional.h"
-
-#include <utility>
-
-#include <QFocusEvent>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QStyle>
-#include <QScrollBar>
-#include <QShortcut>
-#include <QValidator>
-#include <QVBoxLayout>
+#include "gui/controls/appearance.h"
+#include "gui/controls/directorylistbox.h"
+#include "gui/controls/drivecombobox.h"
+#include "gui/controls/filelistbox.h"
+#include "gui/controls/filtercombobox.h"
+#include "gui/controls/gauge.h"
+#include "gui/pages/filtertext.h"
+#include "gui/pages/mainstate.h"
+#include "gui/pages/pagesupport.h"
+#include "gui/pages/selectionwalk.h"
 
 namespace {
 
@@ -209,8 +209,8 @@ void StampPage::buildControls()
     // The same small pictures as the Attributes page's buttons; the style
     // greys them while a button is disabled.
     const std::pair<QAbstractButton*, QStyle::StandardPixmap> glyphs[] = {
-        {m_select, QStyle::SP_DialogYesButton},   {m_deSelect, QStyle::SP_DialogNoButton},
-        {m_refresh, QStyle::SP_BrowserReload},    {m_stamp, QStyle::SP_DialogApplyButton},
+        {m_select, QStyle::SP_DialogYesButton},    {m_deSelect, QStyle::SP_DialogNoButton},
+        {m_refresh, QStyle::SP_BrowserReload},     {m_stamp, QStyle::SP_DialogApplyButton},
         {m_cancel, QStyle::SP_DialogCancelButton}, {m_help, QStyle::SP_DialogHelpButton}};
     for (const auto& [button, glyph] : glyphs) {
         button->setIcon(style()->standardIcon(glyph));

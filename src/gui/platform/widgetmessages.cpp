@@ -34,8 +34,7 @@ msg::Answer WidgetMessages::box(msg::Kind kind, const QString& text, msg::Button
     if (buttons == msg::Buttons::OkCancel)
         box.addButton(QMessageBox::Cancel);
     // Esc and the close box give Cancel; with OK alone they give OK's role.
-    box.setEscapeButton(buttons == msg::Buttons::OkCancel ? QMessageBox::Cancel
-                                                          : QMessageBox::Ok);
+    box.setEscapeButton(buttons == msg::Buttons::OkCancel ? QMessageBox::Cancel : QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     m_open.append(&box);
     const int result = box.exec();

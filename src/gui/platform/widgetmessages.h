@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/platform/messages.h"
-
 #include <QList>
 #include <QPointer>
+
+#include "core/platform/messages.h"
 
 class QMessageBox;
 
