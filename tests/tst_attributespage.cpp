@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -11,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "cleanstate.h"
 #include "core/errorlog/errorlog.h"
 #include "core/errorlog/errorlogtable.h"
 #include "core/fileops/sleeper.h"
@@ -147,11 +147,9 @@ void TestAttributesPage::cleanup()
     m_page.reset();
     QVERIFY(QDir::setCurrent(QDir::tempPath()));
     m_env.reset();
-    QCOMPARE(m_messages->pendingAnswers(), 0);
-    QVERIFY(!m_messages->unansweredBox());
+    verifyCleanState(*m_messages);
     m_messages.reset();
     m_files.reset();
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
 void TestAttributesPage::controls()

@@ -7,6 +7,7 @@
 #include <QStorageInfo>
 #include <QTest>
 
+#include "cleanstate.h"
 #include "core/platform/errors.h"
 #include "gui/controls/directorylistbox.h"
 #include "gui/controls/drivecombobox.h"
@@ -14,6 +15,7 @@
 #include "gui/controls/filtercombobox.h"
 #include "gui/controls/gauge.h"
 #include "listprobe.h"
+#include "scriptedmessages.h"
 #include "testdir.h"
 
 namespace {
@@ -62,6 +64,7 @@ private Q_SLOTS:
 
 private:
     QByteArray m_startDir;
+    ScriptedMessages m_messages;
 };
 
 void TestControls::initTestCase()
@@ -71,6 +74,7 @@ void TestControls::initTestCase()
 
 void TestControls::cleanup()
 {
+    verifyCleanState(m_messages);
     QVERIFY(::chdir(m_startDir.constData()) == 0);
 }
 

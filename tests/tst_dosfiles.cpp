@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QTest>
 
+#include "cleanstate.h"
 #include "core/platform/dosfiles.h"
+#include "scriptedmessages.h"
 #include "testdir.h"
 
 using namespace dosfiles;
@@ -121,6 +123,8 @@ class TestDosFiles : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { verifyCleanState(m_messages); }
+
     void setThenRead_data();
     void setThenRead();
     void read_data();
@@ -135,6 +139,9 @@ private Q_SLOTS:
     void fileExists_data();
     void fileExists();
     void diskFree();
+
+private:
+    ScriptedMessages m_messages;
 };
 
 void TestDosFiles::setThenRead_data()

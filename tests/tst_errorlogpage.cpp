@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "cleanstate.h"
 #include "core/errorlog/errorlog.h"
 #include "core/errorlog/errorlogtable.h"
 #include "core/fileops/sleeper.h"
@@ -163,13 +164,9 @@ private Q_SLOTS:
         m_window.reset();
         errorlog::setDiskFreeSource({});
         clk::setSource({});
-        const bool unanswered = m_messages->unansweredBox();
-        const int pending = m_messages->pendingAnswers();
-        const QString log = m_messages->log().join('\n');
+        verifyCleanState(*m_messages);
         m_messages.reset();
         m_dir.reset();
-        QVERIFY2(!unanswered, qPrintable(log));
-        QCOMPARE(pending, 0);
     }
 
     void controlsAsLaidOut_data()

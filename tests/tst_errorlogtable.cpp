@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "cleanstate.h"
 #include "core/errorlog/errorlog.h"
 #include "core/errorlog/errorlogtable.h"
 #include "core/platform/clock.h"
@@ -134,13 +135,9 @@ private Q_SLOTS:
         m_db.reset();
         errorlog::setDiskFreeSource({});
         clk::setSource({});
-        const bool unanswered = m_messages->unansweredBox();
-        const int pending = m_messages->pendingAnswers();
-        const QString log = m_messages->log().join('\n');
+        verifyCleanState(*m_messages);
         m_messages.reset();
         m_dir.reset();
-        QVERIFY2(!unanswered, qPrintable(log));
-        QCOMPARE(pending, 0);
     }
 
     void databaseNeedsItsDirectory()

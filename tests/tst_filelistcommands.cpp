@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "cleanstate.h"
 #include "core/fileops/sleeper.h"
 #include "core/platform/errors.h"
 #include "gui/controls/filelistbox.h"
@@ -166,7 +167,7 @@ void TestFileListCommands::init()
 
 void TestFileListCommands::cleanup()
 {
-    QCOMPARE(m_messages->pendingAnswers(), 0);
+    verifyCleanState(*m_messages);
     m_messages.reset();
     QVERIFY(::chdir(m_startDir.constData()) == 0);
 }

@@ -1,7 +1,6 @@
 // The main window's frame and life: start-up, exit question, shut-down and
 // the handler for unexpected exceptions.
 
-#include <algorithm>
 #include <memory>
 
 #include <sys/stat.h>
@@ -20,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "cleanstate.h"
 #include "core/errorlog/errorlog.h"
 #include "core/errorlog/errorlogtable.h"
 #include "core/platform/dispatch.h"
@@ -87,16 +87,11 @@ void TestMainWindow::init()
 
 void TestMainWindow::cleanup()
 {
-    QCOMPARE(m_messages.pendingAnswers(), 0);
-    m_messages.clear();
+    verifyCleanState(m_messages);
     msg::resetTerminating();
     dispatch::setExceptionHandler({});
     QDir::setCurrent(m_oldCwd);
     m_dir.reset();
-    QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
-            std::all_of(QApplication::topLevelWidgets().cbegin(),
-                        QApplication::topLevelWidgets().cend(),
-                        [](QWidget* w) { return !w->isVisible(); }));
 }
 
 std::unique_ptr<TZelto_F1> TestMainWindow::makeWindow()

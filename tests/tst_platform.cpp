@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "cleanstate.h"
 #include "core/fileops/sleeper.h"
 #include "core/platform/dispatch.h"
 #include "core/platform/errors.h"
@@ -39,8 +40,7 @@ private:
 
 void TestPlatform::cleanup()
 {
-    QCOMPARE(m_messages.pendingAnswers(), 0);
-    m_messages.clear();
+    verifyCleanState(m_messages);
     msg::resetTerminating();
     dispatch::setExceptionHandler({});
 }

@@ -1,8 +1,10 @@
 #include <QLocale>
 #include <QTest>
 
+#include "cleanstate.h"
 #include "core/platform/clock.h"
 #include "core/platform/regional.h"
+#include "scriptedmessages.h"
 
 using regional::Settings;
 
@@ -64,6 +66,7 @@ private Q_SLOTS:
     {
         clk::setSource({});
         regional::setSettings(std::nullopt);
+        verifyCleanState(m_messages);
     }
 
     void fromLocale_data()
@@ -315,6 +318,9 @@ private Q_SLOTS:
         QCOMPARE(*date, moment.date());
         QCOMPARE(*time, moment.time());
     }
+
+private:
+    ScriptedMessages m_messages;
 };
 
 QTEST_GUILESS_MAIN(TestRegional)

@@ -5,9 +5,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "cleanstate.h"
 #include "core/fileops/setfilestamp.h"
 #include "core/platform/clock.h"
 #include "core/platform/regional.h"
+#include "scriptedmessages.h"
 
 namespace {
 
@@ -58,6 +60,7 @@ private Q_SLOTS:
     {
         regional::setSettings(std::nullopt);
         clk::setSource({});
+        verifyCleanState(m_messages);
     }
 
     void pack_data()
@@ -190,6 +193,9 @@ private Q_SLOTS:
                  qint64(localSeconds(QDate(2026, 12, 21), QTime(10, 0))));
         ::unlink(path.constData()); // QTemporaryDir cannot remove a name it cannot decode
     }
+
+private:
+    ScriptedMessages m_messages;
 };
 
 QTEST_GUILESS_MAIN(TestSetFileStamp)

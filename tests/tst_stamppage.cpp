@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "cleanstate.h"
 #include "core/errorlog/errorlog.h"
 #include "core/errorlog/errorlogtable.h"
 #include "core/fileops/sleeper.h"
@@ -171,11 +172,9 @@ private Q_SLOTS:
         errorlog::setDiskFreeSource({});
         clk::setSource({});
         regional::setSettings(std::nullopt);
-        QVERIFY2(!m_messages->unansweredBox(), qPrintable(m_messages->log().join('\n')));
-        QCOMPARE(m_messages->pendingAnswers(), 0);
+        verifyCleanState(*m_messages);
         m_messages.reset();
         m_dir.reset();
-        QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
     void controls_data()
