@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -296,7 +297,8 @@ TableConnection::TableConnection(const QString& name, const QString& path, const
             fail(QStringLiteral("Cannot open table file %1: %2").arg(shown, text));
         }
     }
-    try {
+    auto closeAgain = qScopeGuard([&] { closeConnection(name); });
+    {
         const QSqlDatabase db = database();
         // A rollback journal works on every file system and leaves one file
         // between writes; each posted row is durable once Post returns.
@@ -304,10 +306,8 @@ TableConnection::TableConnection(const QString& name, const QString& path, const
         execOrFail(db, QStringLiteral("PRAGMA synchronous=FULL"));
         if (layout == Layout::Check)
             validateLayout(db, shown);
-    } catch (...) {
-        closeConnection(name);
-        throw;
     }
+    closeAgain.dismiss();
 }
 
 TableConnection::~TableConnection()

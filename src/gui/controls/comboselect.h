@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QScopeGuard>
 
 /// Makes row the box's chosen one once apply has passed it on to the linked
 /// list; when apply throws, the box shows the row still in use. Returns
@@ -9,12 +10,9 @@ template <class Apply> bool chooseRow(QComboBox& box, int& current, int row, App
 {
     if (row < 0 || row >= box.count())
         return false;
-    try {
-        apply();
-    } catch (...) {
-        box.setCurrentIndex(current);
-        throw;
-    }
+    auto showCurrent = qScopeGuard([&] { box.setCurrentIndex(current); });
+    apply();
+    showCurrent.dismiss();
     const bool changed = row != current;
     current = row;
     box.setCurrentIndex(row);
