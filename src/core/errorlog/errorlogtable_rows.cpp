@@ -12,33 +12,39 @@
 
 using namespace errorlog;
 
-QList<ErrorLogRow> ErrorLogTable::rowsAfter(const std::optional<ErrorLogKey>& key, int count,
-                                            bool inclusive) const
+namespace {
+
+/// Up to count rows on one side of key (comparison: " > (?,?,?)" and the
+/// like), nearest first; from the first or last row when key is empty.
+QList<ErrorLogRow> rowsBeside(const QString& connection, const std::optional<ErrorLogKey>& key,
+                              const QString& comparison, bool descending, int count)
 {
-    if (!Active())
-        failClosed();
-    const QString where = key ? keyColumns() + (inclusive ? QStringLiteral(" >= (?,?,?)")
-                                                          : QStringLiteral(" > (?,?,?)"))
-                              : QString();
-    const auto q = prepared(QSqlDatabase::database(m_cursor->connection, false),
-                            selectSql(where, false, QStringLiteral("?")));
+    const QString where = key ? keyColumns() + comparison : QString();
+    const auto q = prepared(QSqlDatabase::database(connection, false),
+                            selectSql(where, descending, QStringLiteral("?")));
     if (key)
         bindKey(*q, *key);
     q->addBindValue(qMax(0, count));
     return fetchRows(*q);
 }
 
+} // namespace
+
+QList<ErrorLogRow> ErrorLogTable::rowsAfter(const std::optional<ErrorLogKey>& key, int count,
+                                            bool inclusive) const
+{
+    if (!Active())
+        failClosed();
+    return rowsBeside(m_cursor->connection, key,
+                      inclusive ? QStringLiteral(" >= (?,?,?)") : QStringLiteral(" > (?,?,?)"),
+                      false, count);
+}
+
 QList<ErrorLogRow> ErrorLogTable::rowsBefore(const std::optional<ErrorLogKey>& key, int count) const
 {
     if (!Active())
         failClosed();
-    const QString where = key ? keyColumns() + QStringLiteral(" < (?,?,?)") : QString();
-    const auto q = prepared(QSqlDatabase::database(m_cursor->connection, false),
-                            selectSql(where, true, QStringLiteral("?")));
-    if (key)
-        bindKey(*q, *key);
-    q->addBindValue(qMax(0, count));
-    return fetchRows(*q);
+    return rowsBeside(m_cursor->connection, key, QStringLiteral(" < (?,?,?)"), true, count);
 }
 
 std::optional<ErrorLogRow> ErrorLogTable::rowAt(qint32 index) const
