@@ -432,6 +432,9 @@ void TestAboutBox::effectSteps()
         QVERIFY(!m_box->Timer1()->isActive());
         QVERIFY(!m_box->imgCircle()->isVisible());
         seen << step;
+        // A double-click while the effect runs starts no second one.
+        if (seen.size() == 5)
+            doubleClickAt(m_box->Panel2(), QPoint(4, 46));
     });
     m_box->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_box.get()));

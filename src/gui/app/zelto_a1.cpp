@@ -20,15 +20,15 @@
 namespace {
 
 // Where the dialog's panels sit; the clock panel is 120 x 92.
-const QRect kClockPanel(8, 8, 120, 92);
-const QRect kTitlePanel(134, 8, 114, 92);
-const QRect kButtonPanel(8, 106, 240, 38);
-const QSize kDialogSize(256, 152);
+constexpr QRect kClockPanel(8, 8, 120, 92);
+constexpr QRect kTitlePanel(134, 8, 114, 92);
+constexpr QRect kButtonPanel(8, 106, 240, 38);
+constexpr QSize kDialogSize(256, 152);
 
 // The ring picture's place in the clock panel: the ring spans about 24 to 96
 // across and 11 to 81 down.
-const QRect kRingImage(12, 4, 96, 84);
-const QSizeF kRingSize(73, 71);
+constexpr QRect kRingImage(12, 4, 96, 84);
+constexpr QSizeF kRingSize(73, 71);
 constexpr qreal kRingThickness = 3;
 
 // The credit rows: the caption, then one row per line, all under the ring.
@@ -37,7 +37,7 @@ constexpr int kCreditsWidth = 115;
 constexpr int kCreditsHeight = 16;
 constexpr int kCreditsTops[4] = {6, 28, 46, 64};
 
-const QSize kClockLabelSize(55, 14);
+constexpr QSize kClockLabelSize(55, 14);
 
 enum class Bevel
 {
@@ -360,10 +360,15 @@ void TZelto_A1::Timer1Timer()
 
 void TZelto_A1::Panel2DblClick()
 {
-    ++m_effectDepth;
+    // A second effect started inside the first would turn the clock back on
+    // while the first still types its lines.
+    if (m_effectRunning)
+        return;
+    m_effectRunning = true;
     // A close asked for during the effect takes place once it has ended.
     const auto finish = qScopeGuard([this] {
-        if (--m_effectDepth == 0 && m_pendingResult) {
+        m_effectRunning = false;
+        if (m_pendingResult) {
             const int result = *m_pendingResult;
             m_pendingResult.reset();
             QDialog::done(result);
@@ -371,9 +376,8 @@ void TZelto_A1::Panel2DblClick()
     });
 
     m_timer1->stop();
-    for (QWidget* w : {static_cast<QWidget*>(m_imgCircle), static_cast<QWidget*>(m_lblTime1),
-                       static_cast<QWidget*>(m_lblTime2), static_cast<QWidget*>(m_lblTime3),
-                       static_cast<QWidget*>(m_lblTime4), static_cast<QWidget*>(m_lblDate1)})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_imgCircle, m_lblTime1, m_lblTime2,
+                                                      m_lblTime3, m_lblTime4, m_lblDate1})
         w->hide();
     m_lblCreditsCaption->setText(QStringLiteral("KUDOS:"));
     pause();
@@ -396,7 +400,7 @@ void TZelto_A1::Panel2DblClick()
 
 void TZelto_A1::done(int result)
 {
-    if (m_effectDepth > 0) {
+    if (m_effectRunning) {
         m_pendingResult = result;
         return;
     }

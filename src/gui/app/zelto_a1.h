@@ -91,7 +91,7 @@ private:
 
     std::unique_ptr<ClockRandom> m_random;
     std::function<void()> m_pause;
-    int m_effectDepth = 0;
+    bool m_effectRunning = false;
     std::optional<int> m_pendingResult;
 
     QWidget* m_panel2 = nullptr;
