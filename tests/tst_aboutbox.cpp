@@ -2,12 +2,7 @@
 // effect, with the clock's draws and the effect's pauses under the test's
 // control.
 
-#include "gui/app/zelto_a1.h"
-#include "app/zelto_c1.h"
-#include "fileops/sleeper.h"
-#include "platform/clock.h"
-#include "platform/dispatch.h"
-#include "scriptedmessages.h"
+#include <memory>
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +14,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include <memory>
+#include "cleanstate.h"
+#include "core/fileops/sleeper.h"
+#include "core/platform/clock.h"
+#include "core/platform/dispatch.h"
+#include "gui/app/zelto_a1.h"
+#include "gui/app/zelto_c1.h"
+#include "scriptedmessages.h"
 
 namespace {
 
@@ -110,9 +111,8 @@ void TestAboutBox::cleanup()
 {
     m_box.reset();
     clk::setSource({});
-    QVERIFY(!m_messages.unansweredBox());
     QCOMPARE(m_messages.log(), QStringList());
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    verifyCleanState(m_messages);
 }
 
 void TestAboutBox::form()

@@ -9,6 +9,7 @@
 
 #include "core/platform/dispatch.h"
 #include "core/platform/messages.h"
+#include "gui/app/zelto_a1.h"
 #include "gui/app/zelto_c1.h"
 #include "gui/app/zelto_s1.h"
 #include "gui/platform/widgetmessages.h"
@@ -28,8 +29,12 @@ int ProgramMain(int argc, char* argv[])
     app.setProperty("helpFile", QStringLiteral("Zelto_Hp.Hlp"));
 
     std::unique_ptr<TZelto_F1> mainWindow;
+    // The application's, not the main window's, and kept for the whole run.
+    std::unique_ptr<TZelto_A1> aboutBox;
     try {
         mainWindow = std::make_unique<TZelto_F1>();
+        aboutBox = std::make_unique<TZelto_A1>();
+        mainWindow->setAboutBox(aboutBox.get());
     } catch (const std::exception& e) {
         splash.reset();
         QMessageBox::critical(nullptr, QStringLiteral("Error"), QString::fromLocal8Bit(e.what()));
@@ -49,6 +54,9 @@ int ProgramMain(int argc, char* argv[])
     if (!msg::isTerminating())
         app.exec();
 
+    // The last form created goes first.
+    mainWindow->setAboutBox(nullptr);
+    aboutBox.reset();
     mainWindow.reset();
     msg::setBackend(nullptr);
     return 0;

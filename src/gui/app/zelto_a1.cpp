@@ -7,15 +7,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <qdrawutil.h>
 
-#include "fileops/sleeper.h"
-#include "platform/clock.h"
-#include "platform/dispatch.h"
+#include "core/fileops/sleeper.h"
+#include "core/platform/clock.h"
+#include "core/platform/dispatch.h"
 
 namespace {
 

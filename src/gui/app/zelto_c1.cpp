@@ -28,6 +28,7 @@
 #include "core/platform/messages.h"
 #include "core/platform/paths.h"
 #include "core/settings/interimsettings.h"
+#include "gui/app/zelto_a1.h"
 #include "gui/controls/appearance.h"
 #include "gui/pages/attributespage.h"
 #include "gui/pages/errorlogpage.h"
@@ -211,7 +212,8 @@ void TZelto_F1::buildMenus()
     addItem(help1, "Contents1", QStringLiteral("&Contents"),
             QKeySequence(QStringLiteral("Ctrl+C")));
     help1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    addItem(help1, "About2", QStringLiteral("&About..."));
+    QAction* about2 = addItem(help1, "About2", QStringLiteral("&About..."));
+    connect(about2, &QAction::triggered, this, dispatch::guarded(this, &TZelto_F1::About1Click));
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
@@ -222,6 +224,12 @@ void TZelto_F1::buildMenus()
     m_popup->addSeparator()->setObjectName(QStringLiteral("N3"));
     QAction* exit2 = addItem(m_popup, "Exit2", QStringLiteral("E&xit"));
     connect(exit2, &QAction::triggered, this, dispatch::guarded(this, &TZelto_F1::Exit2Click));
+}
+
+void TZelto_F1::About1Click()
+{
+    if (m_aboutBox)
+        m_aboutBox->exec(); // its result is of no use here
 }
 
 void TZelto_F1::FormCreate()

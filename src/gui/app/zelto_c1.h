@@ -17,6 +17,7 @@ class StampPage;
 class ErrorLogPage;
 class AttributesPage;
 class FileListCommands;
+class TZelto_A1;
 
 /// The main window: frame, notebook, menus, status line, and the life of the
 /// program from the first activation to the exit question and shut-down.
@@ -37,6 +38,8 @@ public:
     AttributesPage* attributesPage() const { return m_attributes; }
     FileListCommands* fileListCommands() const { return m_commands; }
     QMenu* PopupMenu1() const { return m_popup; }
+    /// The about box that Help › About shows; the application owns it.
+    void setAboutBox(TZelto_A1* box) { m_aboutBox = box; }
 
     // Handlers, as bound to the window's events and menu items.
     void FormCreate();
@@ -47,6 +50,7 @@ public:
     void Exit2Click();
     void Edit3Click();
     void Timer1Timer();
+    void About1Click();
     /// Every exception that escapes a handler, except the silent abort.
     void ExceptionHandler(const std::exception& e);
 
@@ -79,4 +83,5 @@ private:
     QAction* m_mmnSelect = nullptr;
     QAction* m_mmnDeselect = nullptr;
     QAction* m_mmnRefresh = nullptr;
+    TZelto_A1* m_aboutBox = nullptr;
 };
