@@ -87,15 +87,10 @@ QRect MonthCalendar::dayRect(int day) const
 
 int MonthCalendar::dayAt(const QPoint& pos) const
 {
-    const QRect area = contentsRect();
-    if (!area.contains(pos))
-        return 0;
-    const int column = (pos.x() - area.left()) * kColumns / area.width();
-    const int row = (pos.y() - area.top()) * kRows / area.height();
-    if (row < 1)
-        return 0;
-    const int day = (row - 1) * kColumns + column - firstColumn() + 1;
-    return day >= 1 && day <= m_date.daysInMonth() ? day : 0;
+    for (int day = 1; day <= m_date.daysInMonth(); ++day)
+        if (dayRect(day).contains(pos))
+            return day;
+    return 0;
 }
 
 QSize MonthCalendar::cellSize() const
