@@ -7,6 +7,7 @@
 #include "scriptedmessages.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
@@ -418,6 +419,44 @@ private Q_SLOTS:
         QTest::keyClick(calendar(), Qt::Key(key));
         QCOMPARE(calendar()->CalendarDate(), QDate(2026, 4, expected));
         QCOMPARE(m_shown.size(), expected == from ? 0 : 1);
+    }
+
+    void assistiveToolsSeeAStandardCalendar()
+    {
+        // The calendar: a table of six weeks under the day names, its shown
+        // day the selected cell.
+        showDate(QDate(2025, 3, 10));
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(calendar());
+        QVERIFY(table);
+        QCOMPARE(table->role(), QAccessible::Table);
+        QCOMPARE(table->text(QAccessible::Description), QStringLiteral("Calendar for reference"));
+        QAccessibleTableInterface* grid = table->tableInterface();
+        QVERIFY(grid);
+        QCOMPARE(grid->rowCount(), 6);
+        QCOMPARE(grid->columnCount(), 7);
+        QCOMPARE(grid->cellAt(0, 0)->text(QAccessible::Name), QString()); // before the 1st
+        QCOMPARE(grid->cellAt(0, 6)->text(QAccessible::Name), QStringLiteral("1"));
+        const QList<QAccessibleInterface*> selected = grid->selectedCells();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected[0]->text(QAccessible::Name), QStringLiteral("10"));
+        QVERIFY(selected[0]->state().selected);
+        QCOMPARE(selected[0]->tableCellInterface()->columnHeaderCells().value(0)->text(
+                     QAccessible::Name),
+                 QStringLiteral("Mon"));
+
+        // The fields and spin buttons carry their labels' names; the spin
+        // buttons' Increase and Decrease press their halves.
+        QCOMPARE(QAccessible::queryAccessibleInterface(m_page->fldCalendarYear())
+                     ->text(QAccessible::Name),
+                 QStringLiteral("Year"));
+        QAccessibleInterface* spin =
+            QAccessible::queryAccessibleInterface(m_page->sbtCalendarYear());
+        QCOMPARE(spin->role(), QAccessible::SpinBox);
+        QCOMPARE(spin->text(QAccessible::Name), QStringLiteral("Year"));
+        spin->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+        QCOMPARE(calendar()->CalendarDate(), QDate(2026, 3, 10));
+        spin->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+        QCOMPARE(calendar()->CalendarDate(), QDate(2025, 3, 10));
     }
 
     void useWritesTheFullYear_data()

@@ -4,18 +4,227 @@
 
 #include <algorithm>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QPointer>
 #include <QStyleOptionFocusRect>
+
+/// One cell of the calendar for assistive tools: a day name in row 0, a day of
+/// the month (or nothing) in rows 1 to 6.
+class CalendarCellAccessible final : public QAccessibleInterface,
+                                     public QAccessibleTableCellInterface
+{
+public:
+    CalendarCellAccessible(MonthCalendar* calendar, int row, int column)
+        : m_calendar(calendar), m_row(row), m_column(column)
+    {
+    }
+
+    bool isValid() const override { return m_calendar; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override
+    {
+        return m_calendar ? m_calendar->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_calendar);
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !m_calendar)
+            return QString();
+        if (m_row == 0)
+            return m_calendar->dayName(m_column);
+        const int day = m_calendar->dayInCell(m_row, m_column);
+        return day ? QString::number(day) : QString();
+    }
+
+    QRect rect() const override
+    {
+        if (!m_calendar)
+            return QRect();
+        const QRect cell = m_calendar->cellRect(m_row, m_column);
+        return QRect(m_calendar->mapToGlobal(cell.topLeft()), cell.size());
+    }
+
+    QAccessible::Role role() const override
+    {
+        return m_row == 0 ? QAccessible::ColumnHeader : QAccessible::Cell;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!m_calendar) {
+            state.invalid = true;
+            return state;
+        }
+        const int day = m_row == 0 ? 0 : m_calendar->dayInCell(m_row, m_column);
+        if (day == 0)
+            return state;
+        state.selectable = true;
+        state.focusable = true;
+        if (day == m_calendar->Day()) {
+            state.selected = true;
+            state.focused = m_calendar->hasFocus();
+        }
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::TableCellInterface
+                   ? static_cast<QAccessibleTableCellInterface*>(this)
+                   : nullptr;
+    }
+
+    bool isSelected() const override { return state().selected; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override
+    {
+        QAccessibleInterface* calendar = parent();
+        if (m_row == 0 || !calendar)
+            return {};
+        return {calendar->child(m_column)};
+    }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return m_column; }
+    int rowIndex() const override { return m_row == 0 ? 0 : m_row - 1; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+private:
+    QPointer<MonthCalendar> m_calendar;
+    int m_row;
+    int m_column;
+};
+
+/// The calendar for assistive tools: a table of six weeks under a row of day
+/// names, as a standard calendar reports itself, its shown day the selected
+/// and focused cell.
+class CalendarAccessible final : public QAccessibleWidget, public QAccessibleTableInterface
+{
+public:
+    static constexpr int kCells = MonthCalendar::kColumns * MonthCalendar::kRows;
+
+    static QAccessibleInterface* create(const QString& className, QObject* object)
+    {
+        if (className != QLatin1String("MonthCalendar") || !object || !object->isWidgetType())
+            return nullptr;
+        return new CalendarAccessible(static_cast<MonthCalendar*>(object));
+    }
+
+    explicit CalendarAccessible(MonthCalendar* calendar)
+        : QAccessibleWidget(calendar, QAccessible::Table)
+    {
+    }
+
+    ~CalendarAccessible() override
+    {
+        for (QAccessible::Id id : m_cells)
+            if (id)
+                QAccessible::deleteAccessibleInterface(id);
+    }
+
+    MonthCalendar* calendar() const { return static_cast<MonthCalendar*>(widget()); }
+
+    int childCount() const override { return kCells; }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= kCells)
+            return nullptr;
+        if (!m_cells[index])
+            m_cells[index] = QAccessible::registerAccessibleInterface(new CalendarCellAccessible(
+                calendar(), index / MonthCalendar::kColumns, index % MonthCalendar::kColumns));
+        return QAccessible::accessibleInterface(m_cells[index]);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (int i = 0; i < kCells; ++i)
+            if (m_cells[i] && QAccessible::accessibleInterface(m_cells[i]) == child)
+                return i;
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint pos = calendar()->mapFromGlobal(QPoint(x, y));
+        for (int i = 0; i < kCells; ++i)
+            if (calendar()
+                    ->cellRect(i / MonthCalendar::kColumns, i % MonthCalendar::kColumns)
+                    .contains(pos))
+                return child(i);
+        return nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        return calendar()->hasFocus() ? child(calendar()->dayCellIndex()) : nullptr;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override
+    {
+        if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+            return nullptr;
+        return child((row + 1) * MonthCalendar::kColumns + column);
+    }
+    int selectedCellCount() const override { return 1; }
+    QList<QAccessibleInterface*> selectedCells() const override
+    {
+        return {child(calendar()->dayCellIndex())};
+    }
+    QString columnDescription(int column) const override { return calendar()->dayName(column); }
+    QString rowDescription(int) const override { return QString(); }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    int columnCount() const override { return MonthCalendar::kColumns; }
+    int rowCount() const override { return MonthCalendar::kRows - 1; }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
+private:
+    mutable QAccessible::Id m_cells[kCells] = {};
+};
 
 MonthCalendar::MonthCalendar(QWidget* parent) : QFrame(parent), m_date(clk::now().date())
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&CalendarAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    describeForAccessibility();
 }
 
 MonthCalendar::~MonthCalendar() = default;
@@ -53,14 +262,40 @@ void MonthCalendar::changeTo(int year, int month, int day)
     if (year < 1 || year > 9999 || !QDate::isValid(year, month, day))
         throw ConvertError();
     m_date = QDate(year, month, day);
-    describeForAccessibility();
     update();
+    announceDay();
     Q_EMIT changed();
 }
 
-void MonthCalendar::describeForAccessibility()
+int MonthCalendar::dayInCell(int row, int column) const
 {
-    setAccessibleDescription(locale().toString(m_date, QLocale::LongFormat));
+    const int day = (row - 1) * kColumns + column - firstColumn() + 1;
+    return day >= 1 && day <= m_date.daysInMonth() ? day : 0;
+}
+
+int MonthCalendar::dayCellIndex() const
+{
+    return kColumns + firstColumn() + Day() - 1;
+}
+
+void MonthCalendar::announceDay()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(dayCellIndex());
+    QAccessible::updateAccessibility(&selection);
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(dayCellIndex());
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+QString MonthCalendar::dayName(int column) const
+{
+    return locale().dayName(column == 0 ? 7 : column,
+                            QLocale::ShortFormat); // Qt counts Sunday as 7
 }
 
 int MonthCalendar::firstColumn() const
@@ -128,11 +363,8 @@ void MonthCalendar::paintEvent(QPaintEvent*)
     const QRect header = cellRect(0, 0).united(cellRect(0, kColumns - 1));
     painter.fillRect(header, pal.color(QPalette::Button));
     painter.setPen(pal.color(QPalette::ButtonText));
-    for (int column = 0; column < kColumns; ++column) {
-        const int weekday = column == 0 ? 7 : column;
-        painter.drawText(cellRect(0, column), Qt::AlignCenter,
-                         locale().dayName(weekday, QLocale::ShortFormat));
-    }
+    for (int column = 0; column < kColumns; ++column)
+        painter.drawText(cellRect(0, column), Qt::AlignCenter, dayName(column));
 
     // Grid lines between the cells.
     painter.setPen(pal.color(QPalette::Midlight));
@@ -223,6 +455,7 @@ void MonthCalendar::focusInEvent(QFocusEvent* event)
 {
     update();
     QFrame::focusInEvent(event);
+    announceDay();
 }
 
 void MonthCalendar::focusOutEvent(QFocusEvent* event)
@@ -235,7 +468,6 @@ void MonthCalendar::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LocaleChange) {
         updateGeometry();
-        describeForAccessibility();
         update();
     }
     QFrame::changeEvent(event);

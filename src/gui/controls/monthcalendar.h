@@ -60,11 +60,20 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class CalendarAccessible;
+    friend class CalendarCellAccessible;
+
     static constexpr int kColumns = 7;
     static constexpr int kRows = 7; ///< the day names and six weeks
 
     void changeTo(int year, int month, int day);
-    void describeForAccessibility();
+    /// Tells assistive tools that the shown day's cell is the current one.
+    void announceDay();
+    /// The shown day's cell, counted across the rows from the day names' row.
+    int dayCellIndex() const;
+    /// The day in the cell at row (1 to 6) and column, or 0 when it is empty.
+    int dayInCell(int row, int column) const;
+    QString dayName(int column) const;
     /// Column of the month's first day, 0 being Sunday.
     int firstColumn() const;
     QRect cellRect(int row, int column) const;

@@ -1,5 +1,7 @@
 #include "gui/controls/spinbutton.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,8 +31,47 @@ private:
 
 } // namespace
 
+/// The button for assistive tools: a spin button whose Increase and Decrease
+/// press the upper and the lower half, as the Up and Down keys do.
+class SpinButtonAccessible final : public QAccessibleWidget
+{
+public:
+    static QAccessibleInterface* create(const QString& className, QObject* object)
+    {
+        if (className != QLatin1String("SpinButton") || !object || !object->isWidgetType())
+            return nullptr;
+        return new SpinButtonAccessible(static_cast<SpinButton*>(object));
+    }
+
+    explicit SpinButtonAccessible(SpinButton* button)
+        : QAccessibleWidget(button, QAccessible::SpinBox)
+    {
+    }
+
+    QStringList actionNames() const override
+    {
+        return QAccessibleWidget::actionNames() << increaseAction() << decreaseAction();
+    }
+
+    void doAction(const QString& name) override
+    {
+        auto* button = static_cast<SpinButton*>(widget());
+        if (name == increaseAction())
+            button->fire(SpinButton::Half::Up);
+        else if (name == decreaseAction())
+            button->fire(SpinButton::Half::Down);
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
 SpinButton::SpinButton(QWidget* parent) : QWidget(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&SpinButtonAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setRepeatTimer(std::make_unique<QtRepeatTimer>());

@@ -57,6 +57,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class SpinButtonAccessible;
+
     enum class Half
     {
         None,

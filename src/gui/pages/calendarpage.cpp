@@ -95,7 +95,6 @@ SpinButton* makeSpin(QWidget* parent, const char* name, const QString& hint, int
 {
     auto* spin = new SpinButton(parent);
     setHelp(spin, name, hint, helpContext);
-    spin->setAccessibleName(hint);
     spin->setUpGlyph(arrowGlyph(true, arrows));
     spin->setDownGlyph(arrowGlyph(false, arrows));
     spin->setFixedSize(16, kRowHeight + 2);
@@ -139,10 +138,16 @@ void CalendarPage::buildControls()
     m_year =
         makeField(this, "fldCalendarYear", QStringLiteral("Year currently displayed"), 125, 56);
     m_yearSpin = makeSpin(this, "sbtCalendarYear", QStringLiteral("Change Year displayed"), 127, 2);
+    // Assistive tools name each field and its spin button after the label;
+    // the labels carry no mnemonic.
+    label4->setBuddy(m_month);
+    label8->setBuddy(m_year);
+    m_monthSpin->setAccessibleName(label4->text());
+    m_yearSpin->setAccessibleName(label8->text());
 
     m_calendar = new MonthCalendar(this);
     setHelp(m_calendar, "Calendar1", QStringLiteral("Calendar for reference"), 128);
-    m_calendar->setAccessibleName(QStringLiteral("Calendar for reference"));
+    m_calendar->setAccessibleName(QStringLiteral("Calendar"));
 
     auto* panel6 = new QFrame(this);
     panel6->setObjectName(QStringLiteral("Panel6"));
