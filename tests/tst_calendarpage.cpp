@@ -1,20 +1,27 @@
-#include "gui/controls/monthcalendar.h"
-#include "gui/controls/spinbutton.h"
-#include "gui/pages/calendarpage.h"
-#include "platform/clock.h"
-#include "platform/dispatch.h"
-#include "platform/regional.h"
-#include "scriptedmessages.h"
+#include <memory>
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
+#include "cleanstate.h"
+#include "core/platform/clock.h"
+#include "core/platform/dispatch.h"
+#include "core/platform/regional.h"
+#include "gui/app/zelto_c1.h"
+#include "gui/controls/monthcalendar.h"
+#include "gui/controls/spinbutton.h"
+#include "gui/pages/calendarpage.h"
+#include "gui/pages/mainstate.h"
+#include "gui/pages/stamppage.h"
+#include "scriptedmessages.h"
 
 namespace {
 
@@ -63,6 +70,7 @@ class TestCalendarPage : public QObject
 
 private:
     std::unique_ptr<ScriptedMessages> m_messages;
+    MainState m_state;
     std::unique_ptr<QLineEdit> m_dateField;
     std::unique_ptr<CalendarPage> m_page;
     FakeRepeatTimer* m_monthTimer = nullptr;
@@ -102,7 +110,8 @@ private Q_SLOTS:
         clk::setSource([] { return QDateTime(kToday, QTime(10, 0)); });
         m_dateField = std::make_unique<QLineEdit>();
         m_dateField->setText(QStringLiteral("1/2/03"));
-        m_page = std::make_unique<CalendarPage>(m_dateField.get());
+        m_page = std::make_unique<CalendarPage>(m_state);
+        m_page->setDateField(m_dateField.get());
         m_page->SetInitialTexts();
         auto monthTimer = std::make_unique<FakeRepeatTimer>();
         auto yearTimer = std::make_unique<FakeRepeatTimer>();
@@ -126,10 +135,8 @@ private Q_SLOTS:
         clk::setSource({});
         regional::setSettings(std::nullopt);
         dispatch::setExceptionHandler({});
-        QVERIFY2(!m_messages->unansweredBox(), qPrintable(m_messages->log().join('\n')));
-        QCOMPARE(m_messages->pendingAnswers(), 0);
+        verifyCleanState(*m_messages);
         m_messages.reset();
-        QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
     void controls_data()
@@ -527,6 +534,54 @@ private Q_SLOTS:
         QTRY_COMPARE(m_messages->log().size(), 1);
         QCOMPARE(m_messages->take(), QStringList{"Information: Date Set: \r6/15/2026."});
         QCOMPARE(m_dateField->text(), QStringLiteral("6/15/2026"));
+    }
+
+    void inTheMainWindow()
+    {
+        // The window keeps its error log in the working directory.
+        QTemporaryDir dir;
+        const QString oldCwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        auto window = std::make_unique<TZelto_F1>();
+        QDir::setCurrent(oldCwd);
+        CalendarPage* page = window->calendarPage();
+        QTabWidget* notebook = window->state().TabbedNotebook1;
+        QLineEdit* stampDate = window->stampPage()->mskInputDate();
+
+        // Created on today: the month's name and the year, and the Stamp
+        // page's date field on today too.
+        QCOMPARE(notebook->widget(pgCalendar), page);
+        QCOMPARE(page->fldCalendarMonth()->text(), QStringLiteral("June"));
+        QCOMPARE(page->fldCalendarYear()->text(), QStringLiteral("2026"));
+        QCOMPARE(stampDate->text(), QStringLiteral("6/15/26"));
+
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        notebook->setCurrentIndex(pgCalendar);
+        page->fldCalendarMonth()->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page->Calendar1());
+        QTest::keyClick(page->Calendar1(), Qt::Key_Up);
+        QTest::keyClick(page->Calendar1(), Qt::Key_Right);
+
+        // Use writes the Stamp page's date field and leaves this page in front.
+        m_messages->answer(msg::Answer::Ok);
+        QTest::keyClick(window->windowHandle(), Qt::Key_U, Qt::AltModifier);
+        QTRY_COMPARE(m_messages->log().size(), 1);
+        QCOMPARE(m_messages->take(), QStringList{"Information: Date Set: \r6/9/2026."});
+        QCOMPARE(stampDate->text(), QStringLiteral("6/9/2026"));
+        QCOMPARE(notebook->currentIndex(), int(pgCalendar));
+
+        // Esc clicks nothing here; Reset goes back to today.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(window->state().CancelRequested, quint8(0));
+        QTest::keyClick(window->windowHandle(), Qt::Key_R, Qt::AltModifier);
+        QTRY_COMPARE(page->Calendar1()->CalendarDate(), kToday);
+        QCOMPARE(m_messages->take(), QStringList());
+        QCOMPARE(stampDate->text(), QStringLiteral("6/9/2026"));
+        window.reset();
     }
 };
 

@@ -31,6 +31,7 @@
 #include "gui/app/zelto_a1.h"
 #include "gui/controls/appearance.h"
 #include "gui/pages/attributespage.h"
+#include "gui/pages/calendarpage.h"
 #include "gui/pages/errorlogpage.h"
 #include "gui/pages/filelistcommands.h"
 #include "gui/pages/stamppage.h"
@@ -112,8 +113,8 @@ void TZelto_F1::buildFrame()
     m_state.TabbedNotebook1 = notebook;
 
     m_stamp = new StampPage(m_state, notebook);
-    m_calendar = new QWidget(notebook);
-    m_calendar->setObjectName(QStringLiteral("pgCalendar"));
+    m_calendar = new CalendarPage(m_state, notebook);
+    m_calendar->setDateField(m_stamp->mskInputDate());
     m_errorLog = new ErrorLogPage(m_state, notebook);
     m_attributes = new AttributesPage(m_state, notebook);
     notebook->addTab(m_stamp, QStringLiteral("&Stamp"));
@@ -121,7 +122,6 @@ void TZelto_F1::buildFrame()
     notebook->addTab(m_errorLog, QStringLiteral("Error &Log"));
     notebook->addTab(m_attributes, QStringLiteral("&Attributes"));
     m_stamp->setProperty("helpContext", 101);
-    m_calendar->setProperty("helpContext", 123);
     m_errorLog->setProperty("helpContext", 131);
     m_attributes->setProperty("helpContext", 140);
     notebook->setCurrentIndex(pgStamp);
@@ -234,6 +234,7 @@ void TZelto_F1::About1Click()
 
 void TZelto_F1::FormCreate()
 {
+    m_calendar->SetInitialTexts();
     m_stamp->SetInitialTexts();
     m_state.CancelRequested = 0;
     m_state.Closing = 0;

@@ -14,6 +14,7 @@ class QScrollArea;
 class QSessionManager;
 class QTimer;
 class StampPage;
+class CalendarPage;
 class ErrorLogPage;
 class AttributesPage;
 class FileListCommands;
@@ -34,6 +35,7 @@ public:
 
     MainState& state() { return m_state; }
     StampPage* stampPage() const { return m_stamp; }
+    CalendarPage* calendarPage() const { return m_calendar; }
     ErrorLogPage* errorLogPage() const { return m_errorLog; }
     AttributesPage* attributesPage() const { return m_attributes; }
     FileListCommands* fileListCommands() const { return m_commands; }
@@ -75,7 +77,7 @@ private:
     QFrame* m_statusStrip = nullptr;
     QTimer* m_timer1 = nullptr;
     StampPage* m_stamp = nullptr;
-    QWidget* m_calendar = nullptr;
+    CalendarPage* m_calendar = nullptr;
     ErrorLogPage* m_errorLog = nullptr;
     AttributesPage* m_attributes = nullptr;
     FileListCommands* m_commands = nullptr;

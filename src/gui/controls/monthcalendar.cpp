@@ -1,7 +1,5 @@
 #include "gui/controls/monthcalendar.h"
 
-#include "platform/clock.h"
-
 #include <algorithm>
 
 #include <QAccessible>
@@ -9,9 +7,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
 #include <QPointer>
+#include <QStyle>
 #include <QStyleOptionFocusRect>
+
+#include "core/platform/clock.h"
 
 /// One cell of the calendar for assistive tools: a day name in row 0, a day of
 /// the month (or nothing) in rows 1 to 6.

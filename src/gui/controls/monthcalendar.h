@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/errors.h"
-
 #include <QDate>
 #include <QFrame>
+
+#include "core/platform/errors.h"
 
 /// A date that cannot be formed from its year, month and day.
 class ConvertError : public Error

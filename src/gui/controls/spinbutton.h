@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QIcon>
-#include <QWidget>
-
 #include <functional>
 #include <memory>
+
+#include <QIcon>
+#include <QWidget>
 
 /// Two stacked halves, each a button with its own picture: the upper half
 /// emits upClick(), the lower downClick(). A half fires when pressed and,

@@ -1,13 +1,5 @@
 #include "gui/pages/calendarpage.h"
 
-#include "fileops/runsupport_gui.h"
-#include "gui/controls/monthcalendar.h"
-#include "gui/controls/spinbutton.h"
-#include "platform/clock.h"
-#include "platform/dispatch.h"
-#include "platform/messages.h"
-#include "platform/regional.h"
-
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -19,10 +11,19 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/platform/clock.h"
+#include "core/platform/dispatch.h"
+#include "core/platform/messages.h"
+#include "core/platform/regional.h"
+#include "gui/controls/appearance.h"
+#include "gui/controls/monthcalendar.h"
+#include "gui/controls/spinbutton.h"
+#include "gui/pages/pagesupport.h"
+
 namespace {
 
-using runsupport::kNavy;
-using runsupport::setHelp;
+using appearance::kNavy;
+using pagesupport::setHelp;
 
 /// The month names do not follow the regional settings.
 const char* const kMonthNames[12] = {"January",   "February", "March",    "April",
@@ -76,7 +77,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption)
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
-    runsupport::setTextColour(label, kNavy);
+    appearance::setTextColour(label, kNavy);
     return label;
 }
 
@@ -116,8 +117,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 } // namespace
 
-CalendarPage::CalendarPage(QLineEdit* dateField, QWidget* parent)
-    : QWidget(parent), m_dateField(dateField)
+CalendarPage::CalendarPage(MainState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     setHelp(this, "pgCalendar", QString(), 123);
     buildControls();
@@ -125,9 +125,14 @@ CalendarPage::CalendarPage(QLineEdit* dateField, QWidget* parent)
 
 CalendarPage::~CalendarPage() = default;
 
+void CalendarPage::setDateField(QLineEdit* dateField)
+{
+    m_dateField = dateField;
+}
+
 void CalendarPage::buildControls()
 {
-    setFont(runsupport::pageFont());
+    setFont(pagesupport::pageFont());
 
     QLabel* label4 = makeLabel(this, "Label4", QStringLiteral("Month"));
     m_month =

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QWidget>
-
 #include <functional>
+
+#include <QWidget>
 
 class QAbstractButton;
 class QLineEdit;
 class MonthCalendar;
 class SpinButton;
+struct MainState;
 
 /// The Calendar page: a month calendar with its month name and year above it,
 /// spin buttons that move it by month and by year, and buttons that hand the
@@ -18,9 +19,11 @@ class CalendarPage final : public QWidget
     Q_DISABLE_COPY_MOVE(CalendarPage)
 
 public:
-    /// dateField is the Stamp page's date field, which Use writes.
-    explicit CalendarPage(QLineEdit* dateField, QWidget* parent = nullptr);
+    explicit CalendarPage(MainState& state, QWidget* parent = nullptr);
     ~CalendarPage() override;
+
+    /// The Stamp page's date field, which Use writes (bound by the main window).
+    void setDateField(QLineEdit* dateField);
 
     /// The month and year fields start on the calendar's date (the main
     /// window's creation).
@@ -59,6 +62,7 @@ private:
     /// write is tried again, letting events through before each try.
     void spinStep(const std::function<void()>& write);
 
+    MainState& m_state;
     QLineEdit* m_dateField = nullptr;
     MonthCalendar* m_calendar = nullptr;
     QLineEdit* m_month = nullptr;
