@@ -32,6 +32,13 @@ const char* const kMonthNames[12] = {"January",   "February", "March",    "April
 
 constexpr int kRowHeight = 20;
 
+/// A step past either end comes round to the other: December to January,
+/// 9999 to 1.
+int wrapped(int value, int first, int last)
+{
+    return value > last ? first : value < first ? last : value;
+}
+
 /// The regional short-date format with the year in all its digits: a year
 /// written in two digits would read back in another century.
 regional::Settings withFullYear(regional::Settings s)
@@ -260,26 +267,22 @@ void CalendarPage::spinStep(const std::function<void()>& write)
 
 void CalendarPage::sbtCalendarMonthDownClick()
 {
-    spinStep(
-        [this] { m_calendar->setMonth(m_calendar->Month() == 12 ? 1 : m_calendar->Month() + 1); });
+    spinStep([this] { m_calendar->setMonth(wrapped(m_calendar->Month() + 1, 1, 12)); });
 }
 
 void CalendarPage::sbtCalendarMonthUpClick()
 {
-    spinStep(
-        [this] { m_calendar->setMonth(m_calendar->Month() == 1 ? 12 : m_calendar->Month() - 1); });
+    spinStep([this] { m_calendar->setMonth(wrapped(m_calendar->Month() - 1, 1, 12)); });
 }
 
 void CalendarPage::sbtCalendarYearDownClick()
 {
-    spinStep(
-        [this] { m_calendar->setYear(m_calendar->Year() == 9999 ? 1 : m_calendar->Year() + 1); });
+    spinStep([this] { m_calendar->setYear(wrapped(m_calendar->Year() + 1, 1, 9999)); });
 }
 
 void CalendarPage::sbtCalendarYearUpClick()
 {
-    spinStep(
-        [this] { m_calendar->setYear(m_calendar->Year() == 1 ? 9999 : m_calendar->Year() - 1); });
+    spinStep([this] { m_calendar->setYear(wrapped(m_calendar->Year() - 1, 1, 9999)); });
 }
 
 void CalendarPage::btnCalendarUseClick()
