@@ -1,0 +1,132 @@
+#include "gui/app/menushortcuts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "core/platform/dispatch.h"
+
+MenuShortcuts::MenuShortcuts(QWidget* window, QMenuBar* bar)
+    : QObject(window), m_window(window), m_bar(bar)
+{
+    // Keys go to the focused control, not to the window, so the whole
+    // application's keys are looked at; those of other windows pass.
+    qApp->installEventFilter(this);
+}
+
+MenuShortcuts::~MenuShortcuts()
+{
+    qApp->removeEventFilter(this);
+}
+
+void MenuShortcuts::setOnClick(QMenu* menu, std::function<void()> handler)
+{
+    if (!m_onClick.contains(menu)) {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            if (const auto handler = m_onClick.value(menu))
+                dispatch::run(handler);
+        });
+        connect(menu, &QObject::destroyed, this, [this, menu] { m_onClick.remove(menu); });
+    }
+    m_onClick.insert(menu, std::move(handler));
+}
+
+bool MenuShortcuts::search(const QList<QAction*>& actions, QKeyCombination key, Path& path)
+{
+    for (QAction* action : actions) {
+        if (action->isSeparator())
+            continue;
+        if (QMenu* menu = action->menu()) {
+            path.menus << menu;
+            if (search(menu->actions(), key, path))
+                return true;
+            path.menus.removeLast();
+            continue;
+        }
+        for (const QKeySequence& shortcut : action->shortcuts()) {
+            if (shortcut.count() == 1 && shortcut[0] == key) {
+                path.item = action;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+MenuShortcuts::Path MenuShortcuts::find(QKeyCombination key) const
+{
+    Path path;
+    if (!m_bar || !search(m_bar->actions(), key, path))
+        return {};
+    return path;
+}
+
+bool MenuShortcuts::ownsMenu(const QWidget* widget) const
+{
+    if (!qobject_cast<const QMenu*>(widget))
+        return false;
+    // A menu's parent is the menu above it, up to the window.
+    while (qobject_cast<const QMenu*>(widget))
+        widget = widget->parentWidget();
+    return widget && widget->window() == m_window;
+}
+
+bool MenuShortcuts::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Path path =
+        find(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    if (!path.item)
+        return false;
+    if (ownsMenu(widget)) {
+        // While a menu is open its keys are the menu's own: no shortcut acts.
+        event->accept();
+        return true;
+    }
+    if (widget->window() != m_window)
+        return false;
+    if (type == QEvent::ShortcutOverride) {
+        // Taken here, so neither the control nor Qt's own shortcut handling
+        // acts on it; the key press that follows comes here first.
+        event->accept();
+        return true;
+    }
+    return press(path);
+}
+
+bool MenuShortcuts::press(const Path& path)
+{
+    // Enabled states are read at each step, after the OnClicks above have
+    // set them for the page in front, as the user would find them on
+    // opening the menus.
+    const auto enabled = [&path](qsizetype depth) {
+        for (qsizetype i = 0; i < depth; ++i) {
+            const QMenu* menu = path.menus[i];
+            if (!menu || !menu->isEnabled() || !menu->menuAction()->isEnabled())
+                return false;
+        }
+        return true;
+    };
+    if (path.menus.isEmpty() ? !path.item->isEnabled() : !enabled(1))
+        return false;
+    dispatch::run([&] {
+        for (qsizetype i = 0; i < path.menus.size(); ++i) {
+            if (!enabled(i + 1))
+                return;
+            if (const auto handler = m_onClick.value(path.menus[i]))
+                handler();
+        }
+        if (enabled(path.menus.size()) && path.item && path.item->isEnabled())
+            path.item->trigger();
+    });
+    return true;
+}
