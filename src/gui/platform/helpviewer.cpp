@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
@@ -172,6 +173,21 @@ void HelpViewer::showContext(const QString& fileName, int context)
     } else {
         showNote(QStringLiteral("The help file %1 cannot be read.<br>%2")
                      .arg(path.toHtmlEscaped(), why.toHtmlEscaped()));
+    }
+    if (!m_placed) {
+        // First shown over the middle of its owner, within the screen; then
+        // wherever the user moves it.
+        m_placed = true;
+        if (const QWidget* owner = parentWidget()) {
+            QRect frame(QPoint(), size());
+            frame.moveCenter(owner->window()->frameGeometry().center());
+            if (const QScreen* screen = owner->screen()) {
+                const QRect room = screen->availableGeometry();
+                frame.moveLeft(qBound(room.left(), frame.left(), room.right() - frame.width()));
+                frame.moveTop(qBound(room.top(), frame.top(), room.bottom() - frame.height()));
+            }
+            move(frame.topLeft());
+        }
     }
     show();
     raise();

@@ -73,6 +73,7 @@ private:
 
     std::optional<help::HelpFile> m_file;
     int m_context = 0;
+    bool m_placed = false;
     QList<int> m_history; ///< topics shown before the current one
     QTextBrowser* m_browser = nullptr;
     QPushButton* m_contents = nullptr;
