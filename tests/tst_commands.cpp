@@ -10,7 +10,9 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include "cleanstate.h"
 #include "gui/app/menushortcuts.h"
+#include "scriptedmessages.h"
 
 namespace {
 
@@ -99,13 +101,14 @@ private Q_SLOTS:
     void noShortcutWhileAMenuIsOpen();
     void otherWindowsKeepTheirKeys();
     void itemAddedLaterHasItsShortcut();
+
+private:
+    ScriptedMessages m_messages;
 };
 
 void TestCommands::cleanup()
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows)
-        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    verifyCleanState(m_messages);
 }
 
 void TestCommands::shortcutFollowsTheMenus_data()

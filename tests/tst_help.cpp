@@ -14,7 +14,9 @@
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
 
+#include "cleanstate.h"
 #include "gui/platform/helpviewer.h"
+#include "scriptedmessages.h"
 
 namespace {
 
@@ -97,13 +99,14 @@ private Q_SLOTS:
     void fileThatCannotBeReadShowsANote();
     void contextWithoutTopicShowsANote();
     void readAndClosedByKeyboard();
+
+private:
+    ScriptedMessages m_messages;
 };
 
 void TestHelp::cleanup()
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows)
-        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    verifyCleanState(m_messages);
 }
 
 void TestHelp::contextOfControl_data()
