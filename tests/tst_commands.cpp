@@ -1,18 +1,34 @@
 // The main window's commands: the menus' keyboard rules, page switching, the
 // enabling of menu items by page, the speed commands and the hints switch.
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolTip>
 
 #include "cleanstate.h"
+#include "core/fileops/sleeper.h"
+#include "core/platform/dispatch.h"
 #include "gui/app/menushortcuts.h"
+#include "gui/app/zelto_c1.h"
+#include "gui/controls/filelistbox.h"
 #include "scriptedmessages.h"
+#include "testdir.h"
 
 namespace {
 
@@ -93,6 +109,7 @@ class TestCommands : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init();
     void cleanup();
 
     void shortcutFollowsTheMenus_data();
@@ -102,13 +119,61 @@ private Q_SLOTS:
     void otherWindowsKeepTheirKeys();
     void itemAddedLaterHasItsShortcut();
 
+    void pageSwitching_data();
+    void pageSwitching();
+    void enablingFollowsThePage_data();
+    void enablingFollowsThePage();
+    void speedKeys_data();
+    void speedKeys();
+    void speedKeysAfterTheCalendarGreyedThem();
+    void mediumAgainWritesWithoutChangeNotification();
+    void speedChosenDuringARunChangesThePause();
+    void hintsSwitch();
+
 private:
+    /// The main window, shown and active, in the test's own directory.
+    std::unique_ptr<TZelto_F1> makeWindow();
+    /// The key as the user presses it, to the control with the focus.
+    static void press(TZelto_F1& window, const char* key);
+
     ScriptedMessages m_messages;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldCwd;
 };
+
+void TestCommands::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_oldCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("config"))));
+}
 
 void TestCommands::cleanup()
 {
+    msg::resetTerminating();
+    dispatch::setExceptionHandler({});
+    QDir::setCurrent(m_oldCwd);
+    m_dir.reset();
     verifyCleanState(m_messages);
+}
+
+std::unique_ptr<TZelto_F1> TestCommands::makeWindow()
+{
+    auto window = std::make_unique<TZelto_F1>();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qWarning("main window not active");
+    return window;
+}
+
+void TestCommands::press(TZelto_F1& window, const char* key)
+{
+    const QKeyCombination combination = QKeySequence(QLatin1String(key))[0];
+    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+    QTest::keyClick(to, combination.key(), combination.keyboardModifiers());
 }
 
 void TestCommands::shortcutFollowsTheMenus_data()
@@ -223,6 +288,228 @@ void TestCommands::itemAddedLaterHasItsShortcut()
     w.press(nullptr, "Ctrl+L");
     QCOMPARE(w.log, (QStringList{"top", "later"}));
     w.window.close();
+}
+
+void TestCommands::pageSwitching_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("page");
+    const struct
+    {
+        const char* item;
+        PageIndex page;
+    } rows[] = {{"mmnStamp", pgStamp},       {"mmnCalendar", pgCalendar},
+                {"mmnErrorLog", pgErrorLog}, {"mmnAttributes", pgAttributes},
+                {"popStamp", pgStamp},       {"popCalendar", pgCalendar},
+                {"popErrorLog", pgErrorLog}, {"popAttributes", pgAttributes}};
+    for (const auto& row : rows)
+        QTest::newRow(row.item) << QString::fromLatin1(row.item) << int(row.page);
+}
+
+void TestCommands::pageSwitching()
+{
+    QFETCH(QString, item);
+    QFETCH(int, page);
+    auto window = makeWindow();
+    QTabWidget* notebook = window->state().TabbedNotebook1;
+    // From another page, so the move shows; nothing else changes.
+    notebook->setCurrentIndex(page == pgErrorLog ? pgAttributes : pgErrorLog);
+    const QString status = window->state().Label7->text();
+    window->findChild<QAction*>(item)->trigger();
+    QCOMPARE(notebook->currentIndex(), page);
+    QCOMPARE(window->state().Label7->text(), status);
+    QVERIFY(m_messages.log().isEmpty());
+}
+
+void TestCommands::enablingFollowsThePage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("Stamp") << int(pgStamp);
+    QTest::newRow("Calendar") << int(pgCalendar);
+    QTest::newRow("Error Log") << int(pgErrorLog);
+    QTest::newRow("Attributes") << int(pgAttributes);
+}
+
+void TestCommands::enablingFollowsThePage()
+{
+    QFETCH(int, page);
+    auto window = makeWindow();
+    window->state().TabbedNotebook1->setCurrentIndex(page);
+    const auto item = [&window](const char* name) {
+        return window->findChild<QAction*>(QLatin1String(name));
+    };
+    // Each menu as the user opens it.
+    const auto open = [&window](const char* name) {
+        auto* menu = name ? window->findChild<QMenu*>(QLatin1String(name)) : window->PopupMenu1();
+        menu->popup(window->mapToGlobal(QPoint(20, 20)));
+        menu->hide();
+    };
+
+    open("Edit3");
+    const bool fileList = page == pgStamp || page == pgAttributes;
+    for (const char* name : {"mmnSelect", "mmnDeselect", "mmnRefresh"})
+        QCOMPARE(item(name)->isEnabled(), fileList);
+
+    open("Panel5");
+    const char* panel[] = {"mmnStamp", "mmnCalendar", "mmnErrorLog", "mmnAttributes"};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(item(panel[i])->isEnabled(), i != page);
+
+    open("Options1");
+    QCOMPARE(window->findChild<QMenu*>(QStringLiteral("mmnSpeed"))->menuAction()->isEnabled(),
+             page != pgCalendar);
+    QVERIFY(item("mmnHints")->isEnabled());
+
+    open(nullptr);
+    const char* popup[] = {"popStamp", "popCalendar", "popErrorLog", "popAttributes"};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(item(popup[i])->isEnabled(), i != page);
+    QVERIFY(item("Exit2")->isEnabled());
+    window->hide();
+}
+
+void TestCommands::speedKeys_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("position"); ///< 0: nothing changes
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("interval");
+    const struct
+    {
+        const char* name;
+        PageIndex page;
+    } pages[] = {{"Stamp", pgStamp},
+                 {"Calendar", pgCalendar},
+                 {"Error Log", pgErrorLog},
+                 {"Attributes", pgAttributes}};
+    const struct
+    {
+        const char* key;
+        int position;
+        const char* caption;
+        int interval;
+    } speeds[] = {{"Ctrl+S", 1, "Slow", 1000}, {"Ctrl+F", 3, "Fast", 1}};
+    for (const auto& p : pages)
+        for (const auto& speed : speeds) {
+            const bool acts = p.page != pgCalendar;
+            QTest::addRow("%s %s", p.name, speed.key)
+                << int(p.page) << QString::fromLatin1(speed.key) << (acts ? speed.position : 0)
+                << QString::fromLatin1(acts ? speed.caption : "Medium")
+                << (acts ? speed.interval : 500);
+        }
+}
+
+void TestCommands::speedKeys()
+{
+    QFETCH(int, page);
+    QFETCH(QString, key);
+    QFETCH(int, position);
+    QFETCH(QString, caption);
+    QFETCH(int, interval);
+    auto window = makeWindow();
+    window->state().TabbedNotebook1->setCurrentIndex(page);
+    auto* bar = window->findChild<QScrollBar*>(QStringLiteral("ScrollBar1"));
+    QSignalSpy changes(bar, &QScrollBar::valueChanged);
+
+    press(*window, key.toLatin1().constData());
+    QCOMPARE(bar->value(), position ? position : 2);
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lblStampingSpeed"))->text(), caption);
+    QCOMPARE(window->state().Sleeper1->Interval(), interval);
+    QCOMPARE(changes.size(), position ? 1 : 0);
+    window->hide();
+}
+
+void TestCommands::speedKeysAfterTheCalendarGreyedThem()
+{
+    auto window = makeWindow();
+    QTabWidget* notebook = window->state().TabbedNotebook1;
+    notebook->setCurrentIndex(pgCalendar);
+    press(*window, "Ctrl+F"); // greys the speed menu and does nothing
+    QCOMPARE(window->state().Sleeper1->Interval(), 500);
+    notebook->setCurrentIndex(pgStamp);
+    press(*window, "Ctrl+F");
+    QCOMPARE(window->state().Sleeper1->Interval(), 1);
+    QCOMPARE(window->findChild<QScrollBar*>(QStringLiteral("ScrollBar1"))->value(), 3);
+    window->hide();
+}
+
+void TestCommands::mediumAgainWritesWithoutChangeNotification()
+{
+    auto window = makeWindow();
+    auto* bar = window->findChild<QScrollBar*>(QStringLiteral("ScrollBar1"));
+    auto* label = window->findChild<QLabel*>(QStringLiteral("lblStampingSpeed"));
+    QCOMPARE(bar->value(), 2);
+    label->setText(QStringLiteral("stale"));
+    window->state().Sleeper1->SetInterval(77);
+    QSignalSpy changes(bar, &QScrollBar::valueChanged);
+    window->findChild<QAction*>(QStringLiteral("mmnMedium"))->trigger();
+    QCOMPARE(label->text(), QStringLiteral("Medium"));
+    QCOMPARE(window->state().Sleeper1->Interval(), 500);
+    QCOMPARE(changes.size(), 0);
+    window->hide();
+}
+
+void TestCommands::speedChosenDuringARunChangesThePause()
+{
+    TestDir files;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        files.create(name);
+    auto window = makeWindow();
+    window->findChild<QAction*>(QStringLiteral("mmnSlow"))->trigger();
+    auto* list = window->findChild<FileListBox*>(QStringLiteral("FileListBox1"));
+    list->setDirectory(files.path());
+    QCOMPARE(list->count(), 3);
+    for (int i = 0; i < 3; ++i)
+        list->setSelected(i, true);
+
+    // Three files at Slow pause three seconds; Fast chosen in the first
+    // pause ends that pause and the others at once.
+    QTimer::singleShot(50, window.get(), [&window] { press(*window, "Ctrl+F"); });
+    QElapsedTimer run;
+    run.start();
+    window->findChild<QAbstractButton*>(QStringLiteral("btnStampStamp"))->click();
+    QVERIFY2(run.elapsed() < 900, qPrintable(QString::number(run.elapsed())));
+    QCOMPARE(window->state().Label7->text(),
+             QStringLiteral("Files successfully stamped: 3 OF 3 ~"));
+    QCOMPARE(window->state().Sleeper1->Interval(), 1);
+    window->hide();
+}
+
+void TestCommands::hintsSwitch()
+{
+    auto window = makeWindow();
+    auto* button = window->findChild<QWidget*>(QStringLiteral("btnStampStamp"));
+    const auto hover = [button] {
+        QToolTip::hideText();
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+            return true;
+        QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(button, &event);
+        return QToolTip::isVisible() && QToolTip::text() == button->toolTip();
+    };
+    QVERIFY(window->ShowHint());
+    QVERIFY(hover());
+
+    m_messages.answer(msg::Answer::Cancel);
+    press(*window, "Ctrl+T");
+    QCOMPARE(m_messages.take(), QStringList{"Confirmation?: Toggle Hints off?"});
+    QVERIFY(window->ShowHint());
+
+    m_messages.answer(msg::Answer::Ok);
+    window->findChild<QAction*>(QStringLiteral("mmnHints"))->trigger();
+    QCOMPARE(m_messages.take(), QStringList{"Confirmation?: Toggle Hints off?"});
+    QVERIFY(!window->ShowHint());
+    QVERIFY(!hover());
+    QCOMPARE(button->toolTip(), QStringLiteral("Stamp selected files"));
+
+    m_messages.answer(msg::Answer::Ok);
+    press(*window, "Ctrl+T");
+    QCOMPARE(m_messages.take(), QStringList{"Confirmation?: Toggle Hints on?"});
+    QVERIFY(window->ShowHint());
+    QVERIFY(hover());
+    QToolTip::hideText();
+    window->hide();
 }
 
 QTEST_MAIN(TestCommands)

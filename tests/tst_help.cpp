@@ -1,20 +1,27 @@
 // The help file, its window and the help contexts of controls.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
 
 #include "cleanstate.h"
+#include "core/platform/dispatch.h"
+#include "gui/app/zelto_c1.h"
 #include "gui/platform/helpviewer.h"
 #include "scriptedmessages.h"
 
@@ -84,6 +91,7 @@ class TestHelp : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init();
     void cleanup();
 
     void contextOfControl_data();
@@ -100,13 +108,59 @@ private Q_SLOTS:
     void contextWithoutTopicShowsANote();
     void readAndClosedByKeyboard();
 
+    void f1OpensTheFocusedControlsContext_data();
+    void f1OpensTheFocusedControlsContext();
+    void f1WithShiftCtrlOrAltIsNoHelp();
+    void f1InAnOpenMenuDoesNothing();
+    void helpButtonsOpenTheirPage_data();
+    void helpButtonsOpenTheirPage();
+    void contentsAlsoFromTheDateField();
+
 private:
+    /// The main window, shown and active, in the test's own directory, with
+    /// the help file of the source tree.
+    std::unique_ptr<TZelto_F1> makeWindow();
+    /// The help context the window shows; 0 when it shows none.
+    static int shownContext(const TZelto_F1& window);
+
     ScriptedMessages m_messages;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldCwd;
 };
+
+void TestHelp::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_oldCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("config"))));
+    qApp->setProperty("helpFile", kHelpFile);
+}
 
 void TestHelp::cleanup()
 {
+    msg::resetTerminating();
+    dispatch::setExceptionHandler({});
+    QDir::setCurrent(m_oldCwd);
+    m_dir.reset();
     verifyCleanState(m_messages);
+}
+
+std::unique_ptr<TZelto_F1> TestHelp::makeWindow()
+{
+    auto window = std::make_unique<TZelto_F1>();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qWarning("main window not active");
+    return window;
+}
+
+int TestHelp::shownContext(const TZelto_F1& window)
+{
+    const HelpViewer* viewer = window.helpViewer();
+    return viewer && viewer->isVisible() ? viewer->context() : 0;
 }
 
 void TestHelp::contextOfControl_data()
@@ -314,6 +368,111 @@ void TestHelp::readAndClosedByKeyboard()
 
     QTest::keyClick(text, Qt::Key_Escape);
     QVERIFY(!viewer.isVisible());
+}
+
+void TestHelp::f1OpensTheFocusedControlsContext_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("context");
+    QTest::newRow("speed bar") << int(pgStamp) << "ScrollBar1" << 106;
+    QTest::newRow("date field") << int(pgStamp) << "mskInputDate" << 116;
+    QTest::newRow("Stamp's file list") << int(pgStamp) << "FileListBox1" << 104;
+    QTest::newRow("Stamp's Cancel") << int(pgStamp) << "btnStampCancel" << 108;
+    QTest::newRow("navigator") << int(pgErrorLog) << "DBNavigator1" << 132;
+    QTest::newRow("Error Source box") << int(pgErrorLog) << "DBCheckBox5" << 136;
+    QTest::newRow("Error Log attribute box") << int(pgErrorLog) << "DBCheckBox1" << 137;
+    QTest::newRow("Attributes check box") << int(pgAttributes) << "CheckBox3" << 137;
+    QTest::newRow("Attributes' drive box") << int(pgAttributes) << "DriveComboBox2" << 103;
+    QTest::newRow("Attributes' Cancel") << int(pgAttributes) << "btnAttributesCancel" << 108;
+}
+
+void TestHelp::f1OpensTheFocusedControlsContext()
+{
+    QFETCH(int, page);
+    QFETCH(QString, control);
+    QFETCH(int, context);
+    auto window = makeWindow();
+    window->state().TabbedNotebook1->setCurrentIndex(page);
+    auto* widget = window->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    widget->setFocus();
+    QVERIFY(widget->hasFocus());
+
+    QTest::keyClick(widget, Qt::Key_F1);
+    QCOMPARE(shownContext(*window), context);
+    // The help window is the main window's own.
+    QCOMPARE(window->helpViewer()->parentWidget(), window.get());
+    QVERIFY(m_messages.log().isEmpty());
+    window->hide();
+    window->helpViewer()->close();
+}
+
+void TestHelp::f1WithShiftCtrlOrAltIsNoHelp()
+{
+    auto window = makeWindow();
+    auto* bar = window->findChild<QWidget*>(QStringLiteral("ScrollBar1"));
+    bar->setFocus();
+    for (Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
+        QTest::keyClick(bar, Qt::Key_F1, modifier);
+    QCOMPARE(shownContext(*window), 0);
+    window->hide();
+}
+
+void TestHelp::f1InAnOpenMenuDoesNothing()
+{
+    auto window = makeWindow();
+    auto* options = window->findChild<QMenu*>(QStringLiteral("Options1"));
+    options->popup(window->mapToGlobal(QPoint(20, 20)));
+    QVERIFY(QTest::qWaitForWindowExposed(options));
+    QTest::keyClick(options, Qt::Key_Down);
+    QTest::keyClick(options, Qt::Key_F1);
+    QCOMPARE(shownContext(*window), 0);
+    options->hide();
+    window->hide();
+}
+
+void TestHelp::helpButtonsOpenTheirPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("context");
+    QTest::newRow("Stamp") << int(pgStamp) << "btnStampHelp" << 101;
+    QTest::newRow("Error Log") << int(pgErrorLog) << "btnErrorLogHelp" << 131;
+    QTest::newRow("Attributes") << int(pgAttributes) << "btnAttributesHelp" << 140;
+}
+
+void TestHelp::helpButtonsOpenTheirPage()
+{
+    QFETCH(int, page);
+    QFETCH(QString, button);
+    QFETCH(int, context);
+    auto window = makeWindow();
+    window->state().TabbedNotebook1->setCurrentIndex(page);
+    window->findChild<QAbstractButton*>(button)->click();
+    QCOMPARE(shownContext(*window), context);
+    QVERIFY(window->helpViewer()->browser()->toPlainText().contains(QLatin1String(" page")));
+    window->hide();
+    window->helpViewer()->close();
+}
+
+void TestHelp::contentsAlsoFromTheDateField()
+{
+    auto window = makeWindow();
+    auto* date = window->findChild<QLineEdit*>(QStringLiteral("mskInputDate"));
+    date->setFocus();
+    date->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+
+    QTest::keyClick(date, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(shownContext(*window), 100);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    window->helpViewer()->close();
+
+    window->findChild<QAction*>(QStringLiteral("Contents1"))->trigger();
+    QCOMPARE(shownContext(*window), 100);
+    window->hide();
+    window->helpViewer()->close();
 }
 
 QTEST_MAIN(TestHelp)

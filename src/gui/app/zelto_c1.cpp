@@ -8,15 +8,19 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSessionManager>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "core/errorlog/errorlog.h"
@@ -28,6 +32,7 @@
 #include "core/platform/messages.h"
 #include "core/platform/paths.h"
 #include "core/settings/interimsettings.h"
+#include "gui/app/menushortcuts.h"
 #include "gui/app/zelto_a1.h"
 #include "gui/controls/appearance.h"
 #include "gui/pages/attributespage.h"
@@ -35,6 +40,7 @@
 #include "gui/pages/errorlogpage.h"
 #include "gui/pages/filelistcommands.h"
 #include "gui/pages/stamppage.h"
+#include "gui/platform/helpviewer.h"
 
 namespace {
 
@@ -155,6 +161,13 @@ void TZelto_F1::buildFrame()
 
     connect(m_attributes->cancelButton(), &QAbstractButton::clicked, m_errorLog,
             dispatch::guarded(m_errorLog, &ErrorLogPage::btnErrorLogCancelClick));
+
+    // The "Help&!" buttons have no handler: each opens its own context.
+    const QList<QAbstractButton*> helpButtons{
+        m_stamp->btnStampHelp(), m_errorLog->btnErrorLogHelp(), m_attributes->btnAttributesHelp()};
+    for (QAbstractButton* button : helpButtons)
+        connect(button, &QAbstractButton::clicked, this,
+                [this, button] { dispatch::run([&] { openHelp(help::contextOf(button)); }); });
 }
 
 QAction* TZelto_F1::addItem(QMenu* menu, const char* name, const QString& caption,
@@ -171,15 +184,18 @@ void TZelto_F1::buildMenus()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
+    m_shortcuts = new MenuShortcuts(this, bar);
+    const auto bind = [this](QAction* item, void (TZelto_F1::*handler)()) {
+        connect(item, &QAction::triggered, this, dispatch::guarded(this, handler));
+    };
 
     QMenu* file1 = bar->addMenu(QStringLiteral("&File"));
     file1->setObjectName(QStringLiteral("File1"));
-    QAction* exit1 = addItem(file1, "Exit1", QStringLiteral("E&xit"));
-    connect(exit1, &QAction::triggered, this, dispatch::guarded(this, &TZelto_F1::Exit1Click));
+    bind(addItem(file1, "Exit1", QStringLiteral("E&xit")), &TZelto_F1::Exit1Click);
 
     QMenu* edit3 = bar->addMenu(QStringLiteral("&Edit"));
     edit3->setObjectName(QStringLiteral("Edit3"));
-    connect(edit3, &QMenu::aboutToShow, this, dispatch::guarded(this, &TZelto_F1::Edit3Click));
+    m_shortcuts->setOnClick(edit3, this, &TZelto_F1::Edit3Click);
     m_mmnSelect = addItem(edit3, "mmnSelect", QStringLiteral("&Select All Files"));
     m_mmnDeselect = addItem(edit3, "mmnDeselect", QStringLiteral("&De-Select All Files"));
     m_mmnRefresh = addItem(edit3, "mmnRefresh", QStringLiteral("&Refresh File Display"));
@@ -192,38 +208,57 @@ void TZelto_F1::buildMenus()
 
     QMenu* panel5 = bar->addMenu(QStringLiteral("&Panel"));
     panel5->setObjectName(QStringLiteral("Panel5"));
-    addItem(panel5, "mmnStamp", QStringLiteral("&Stamp"));
-    addItem(panel5, "mmnCalendar", QStringLiteral("&Calendar"));
-    addItem(panel5, "mmnErrorLog", QStringLiteral("&Error Log"));
-    addItem(panel5, "mmnAttributes", QStringLiteral("&Attributes"));
+    m_shortcuts->setOnClick(panel5, this, &TZelto_F1::Panel5Click);
+    m_panelItems = {addItem(panel5, "mmnStamp", QStringLiteral("&Stamp")),
+                    addItem(panel5, "mmnCalendar", QStringLiteral("&Calendar")),
+                    addItem(panel5, "mmnErrorLog", QStringLiteral("&Error Log")),
+                    addItem(panel5, "mmnAttributes", QStringLiteral("&Attributes"))};
+    bind(m_panelItems[pgStamp], &TZelto_F1::mmnStampClick);
+    bind(m_panelItems[pgCalendar], &TZelto_F1::mmnCalendarClick);
+    bind(m_panelItems[pgErrorLog], &TZelto_F1::mmnErrorLogClick);
+    bind(m_panelItems[pgAttributes], &TZelto_F1::mmnAttributesClick);
 
     QMenu* options1 = bar->addMenu(QStringLiteral("&Options"));
     options1->setObjectName(QStringLiteral("Options1"));
-    addItem(options1, "mmnHints", QStringLiteral("&Toggle Hints"),
-            QKeySequence(QStringLiteral("Ctrl+T")));
-    QMenu* speed = options1->addMenu(QStringLiteral("&Alter Stamping Speed"));
-    speed->setObjectName(QStringLiteral("mmnSpeed"));
-    addItem(speed, "mmnSlow", QStringLiteral("Slo&w"), QKeySequence(QStringLiteral("Ctrl+S")));
-    addItem(speed, "mmnMedium", QStringLiteral("&Medium"), QKeySequence(QStringLiteral("Ctrl+M")));
-    addItem(speed, "mmnFast", QStringLiteral("&Fast"), QKeySequence(QStringLiteral("Ctrl+F")));
+    m_shortcuts->setOnClick(options1, this, &TZelto_F1::Options1Click);
+    bind(addItem(options1, "mmnHints", QStringLiteral("&Toggle Hints"),
+                 QKeySequence(QStringLiteral("Ctrl+T"))),
+         &TZelto_F1::btnStampHintClick);
+    m_mmnSpeed = options1->addMenu(QStringLiteral("&Alter Stamping Speed"));
+    m_mmnSpeed->setObjectName(QStringLiteral("mmnSpeed"));
+    bind(addItem(m_mmnSpeed, "mmnSlow", QStringLiteral("Slo&w"),
+                 QKeySequence(QStringLiteral("Ctrl+S"))),
+         &TZelto_F1::mmnSlowClick);
+    bind(addItem(m_mmnSpeed, "mmnMedium", QStringLiteral("&Medium"),
+                 QKeySequence(QStringLiteral("Ctrl+M"))),
+         &TZelto_F1::mmnMediumClick);
+    bind(addItem(m_mmnSpeed, "mmnFast", QStringLiteral("&Fast"),
+                 QKeySequence(QStringLiteral("Ctrl+F"))),
+         &TZelto_F1::mmnFastClick);
 
     QMenu* help1 = bar->addMenu(QStringLiteral("&Help"));
     help1->setObjectName(QStringLiteral("Help1"));
-    addItem(help1, "Contents1", QStringLiteral("&Contents"),
-            QKeySequence(QStringLiteral("Ctrl+C")));
+    bind(addItem(help1, "Contents1", QStringLiteral("&Contents"),
+                 QKeySequence(QStringLiteral("Ctrl+C"))),
+         &TZelto_F1::Contents1Click);
     help1->addSeparator()->setObjectName(QStringLiteral("N1"));
     QAction* about2 = addItem(help1, "About2", QStringLiteral("&About..."));
     connect(about2, &QAction::triggered, this, dispatch::guarded(this, &TZelto_F1::About1Click));
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
-    addItem(m_popup, "popStamp", QStringLiteral("Stamp-Panel"));
-    addItem(m_popup, "popCalendar", QStringLiteral("Calendar-Panel"));
-    addItem(m_popup, "popErrorLog", QStringLiteral("Error Log-Panel"));
-    addItem(m_popup, "popAttributes", QStringLiteral("Attributes-Panel"));
+    connect(m_popup, &QMenu::aboutToShow, this,
+            dispatch::guarded(this, &TZelto_F1::PopupMenu1Popup));
+    m_popupItems = {addItem(m_popup, "popStamp", QStringLiteral("Stamp-Panel")),
+                    addItem(m_popup, "popCalendar", QStringLiteral("Calendar-Panel")),
+                    addItem(m_popup, "popErrorLog", QStringLiteral("Error Log-Panel")),
+                    addItem(m_popup, "popAttributes", QStringLiteral("Attributes-Panel"))};
+    bind(m_popupItems[pgStamp], &TZelto_F1::popStampClick);
+    bind(m_popupItems[pgCalendar], &TZelto_F1::popCalendarClick);
+    bind(m_popupItems[pgErrorLog], &TZelto_F1::popErrorLogClick);
+    bind(m_popupItems[pgAttributes], &TZelto_F1::popAttributesClick);
     m_popup->addSeparator()->setObjectName(QStringLiteral("N3"));
-    QAction* exit2 = addItem(m_popup, "Exit2", QStringLiteral("E&xit"));
-    connect(exit2, &QAction::triggered, this, dispatch::guarded(this, &TZelto_F1::Exit2Click));
+    bind(addItem(m_popup, "Exit2", QStringLiteral("E&xit")), &TZelto_F1::Exit2Click);
 }
 
 void TZelto_F1::About1Click()
@@ -352,6 +387,146 @@ void TZelto_F1::Edit3Click()
     m_mmnRefresh->setEnabled(onFileList);
 }
 
+void TZelto_F1::Panel5Click()
+{
+    const int page = m_state.TabbedNotebook1->currentIndex();
+    for (int i = 0; i < m_panelItems.size(); ++i)
+        m_panelItems[i]->setEnabled(i != page);
+}
+
+void TZelto_F1::Options1Click()
+{
+    m_mmnSpeed->menuAction()->setEnabled(m_state.TabbedNotebook1->currentIndex() != pgCalendar);
+}
+
+void TZelto_F1::PopupMenu1Popup()
+{
+    const int page = m_state.TabbedNotebook1->currentIndex();
+    for (int i = 0; i < m_popupItems.size(); ++i)
+        m_popupItems[i]->setEnabled(i != page);
+}
+
+void TZelto_F1::showPage(PageIndex page)
+{
+    m_state.TabbedNotebook1->setCurrentIndex(page);
+}
+
+void TZelto_F1::mmnStampClick()
+{
+    showPage(pgStamp);
+}
+
+void TZelto_F1::mmnCalendarClick()
+{
+    showPage(pgCalendar);
+}
+
+void TZelto_F1::mmnErrorLogClick()
+{
+    showPage(pgErrorLog);
+}
+
+void TZelto_F1::mmnAttributesClick()
+{
+    showPage(pgAttributes);
+}
+
+void TZelto_F1::popStampClick()
+{
+    showPage(pgStamp);
+}
+
+void TZelto_F1::popCalendarClick()
+{
+    showPage(pgCalendar);
+}
+
+void TZelto_F1::popErrorLogClick()
+{
+    showPage(pgErrorLog);
+}
+
+void TZelto_F1::popAttributesClick()
+{
+    showPage(pgAttributes);
+}
+
+void TZelto_F1::setSpeed(TStampingSpeed speed)
+{
+    const SpeedLevel& level = speedLevel(speed);
+    m_stamp->lblStampingSpeed()->setText(QLatin1String(level.caption));
+    m_stamp->ScrollBar1()->setValue(speed);
+    m_state.Sleeper1->SetInterval(level.interval);
+}
+
+void TZelto_F1::speedCommand(TStampingSpeed speed)
+{
+    // A shortcut reaches the command whatever page is in front.
+    if (m_state.TabbedNotebook1->currentIndex() == pgCalendar)
+        return;
+    setSpeed(speed);
+}
+
+void TZelto_F1::mmnSlowClick()
+{
+    speedCommand(speedSlow);
+}
+
+void TZelto_F1::mmnMediumClick()
+{
+    speedCommand(speedMedium);
+}
+
+void TZelto_F1::mmnFastClick()
+{
+    speedCommand(speedFast);
+}
+
+void TZelto_F1::btnStampHintClick()
+{
+    const QString question =
+        m_showHint ? QStringLiteral("Toggle Hints off?") : QStringLiteral("Toggle Hints on?");
+    if (msg::box(msg::Kind::Confirmation, question, msg::Buttons::OkCancel) == msg::Answer::Ok)
+        SetShowHint(!m_showHint);
+}
+
+void TZelto_F1::SetShowHint(bool on)
+{
+    m_showHint = on;
+    if (!on)
+        QToolTip::hideText();
+}
+
+void TZelto_F1::Contents1Click()
+{
+    openHelp(100);
+}
+
+void TZelto_F1::openHelp(int context)
+{
+    if (!m_help)
+        m_help = new HelpViewer(this);
+    m_help->showContext(qApp->property("helpFile").toString(), context);
+}
+
+bool TZelto_F1::helpKey(QWidget* focused)
+{
+    // A drop-down list (a box's) stands for its box; an open menu has no
+    // help of its own, nor has any other window.
+    QWidget* control = focused;
+    while (control && control->window() != this) {
+        QWidget* popup = control->window();
+        if (qobject_cast<QMenu*>(popup) || popup->windowType() != Qt::Popup)
+            return false;
+        control = popup->parentWidget();
+    }
+    const int context = help::contextOf(control);
+    if (context == 0)
+        return false;
+    openHelp(context);
+    return true;
+}
+
 void TZelto_F1::Timer1Timer()
 {
     m_stamp->Timer1Timer();
@@ -384,13 +559,34 @@ void TZelto_F1::closeEvent(QCloseEvent* event)
 
 bool TZelto_F1::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window's pop-up menu opens over every control of the window.
-    if (event->type() == QEvent::ContextMenu) {
-        auto* widget = qobject_cast<QWidget*>(watched);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::ContextMenu:
+        // The window's pop-up menu opens over every control of the window.
         if (widget && widget->window() == this && !qobject_cast<QMenu*>(widget)) {
             m_popup->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
             return true;
         }
+        break;
+    case QEvent::ToolTip:
+        // Hints off: no control of the window shows its tool tip.
+        if (!m_showHint && widget && widget->window() == this)
+            return true;
+        break;
+    case QEvent::KeyPress: {
+        // No control of the window takes F1, so it is help wherever it is
+        // pressed without Shift, Ctrl or Alt.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (widget && key->key() == Qt::Key_F1 &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            bool taken = false;
+            dispatch::run([&] { taken = helpKey(widget); });
+            return taken;
+        }
+        break;
+    }
+    default:
+        break;
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include <QList>
 #include <QMainWindow>
 
 #include "gui/pages/mainstate.h"
@@ -19,6 +20,8 @@ class ErrorLogPage;
 class AttributesPage;
 class FileListCommands;
 class TZelto_A1;
+class HelpViewer;
+class MenuShortcuts;
 
 /// The main window: frame, notebook, menus, status line, and the life of the
 /// program from the first activation to the exit question and shut-down.
@@ -51,6 +54,24 @@ public:
     void Exit1Click();
     void Exit2Click();
     void Edit3Click();
+    void Panel5Click();
+    void Options1Click();
+    void PopupMenu1Popup();
+    void mmnStampClick();
+    void mmnCalendarClick();
+    void mmnErrorLogClick();
+    void mmnAttributesClick();
+    void popStampClick();
+    void popCalendarClick();
+    void popErrorLogClick();
+    void popAttributesClick();
+    void mmnSlowClick();
+    void mmnMediumClick();
+    void mmnFastClick();
+    /// Options › "&Toggle Hints": asks, then turns the hint switch over.
+    void btnStampHintClick();
+    /// Help › "&Contents": the help file's contents.
+    void Contents1Click();
     void Timer1Timer();
     void About1Click();
     /// Every exception that escapes a handler, except the silent abort.
@@ -61,6 +82,21 @@ public:
     /// control gets back to the main loop.
     void requestClose();
 
+    /// The window's hint switch: while it is off, no control of the window
+    /// shows its tool tip. On as the window is made.
+    bool ShowHint() const { return m_showHint; }
+    void SetShowHint(bool on);
+    /// Sets the speed in its three places, in this order: the speed label's
+    /// caption, the speed bar's position (its change handler runs when the
+    /// position changes), Sleeper1's interval.
+    void setSpeed(TStampingSpeed speed);
+    /// Opens the help file (the name the application was given at start-up)
+    /// at the context in the help window.
+    void openHelp(int context);
+    /// The help window; null until help was first asked for.
+    HelpViewer* helpViewer() const { return m_help; }
+    MenuShortcuts* menuShortcuts() const { return m_shortcuts; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +105,11 @@ private:
     void buildFrame();
     void buildMenus();
     void commitData(QSessionManager& manager);
+    void showPage(PageIndex page);
+    void speedCommand(TStampingSpeed speed);
+    /// F1 on the widget with the focus: its help context, or its nearest
+    /// enclosing control's; false when none on the way up has one.
+    bool helpKey(QWidget* focused);
     QAction* addItem(QMenu* menu, const char* name, const QString& caption,
                      const QKeySequence& shortcut = {});
 
@@ -86,4 +127,10 @@ private:
     QAction* m_mmnDeselect = nullptr;
     QAction* m_mmnRefresh = nullptr;
     TZelto_A1* m_aboutBox = nullptr;
+    QList<QAction*> m_panelItems; ///< by page
+    QList<QAction*> m_popupItems; ///< by page
+    QMenu* m_mmnSpeed = nullptr;
+    MenuShortcuts* m_shortcuts = nullptr;
+    HelpViewer* m_help = nullptr;
+    bool m_showHint = true;
 };

@@ -199,8 +199,6 @@ void ErrorLogPage::buildControls()
             [this] { dispatch::run([this] { btnErrorLogCancelClick(); }); });
     connect(m_btnErrorLogEmpty, &QPushButton::clicked, this,
             [this] { dispatch::run([this] { btnErrorLogEmptyClick(); }); });
-    connect(m_btnErrorLogHelp, &QPushButton::clicked, this,
-            [this] { Q_EMIT helpRequested(m_btnErrorLogHelp->property("helpContext").toInt()); });
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_dbEdit1, m_dbEdit2, m_dbCheckBox1, m_dbCheckBox2,
                                          m_dbCheckBox3, m_dbCheckBox4, m_dbCheckBox7})

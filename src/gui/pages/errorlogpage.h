@@ -83,10 +83,6 @@ public:
     QPushButton* btnErrorLogEmpty() const { return m_btnErrorLogEmpty; }
     QPushButton* btnErrorLogHelp() const { return m_btnErrorLogHelp; }
 
-Q_SIGNALS:
-    /// The Help button: show the help file at this context.
-    void helpRequested(int context);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

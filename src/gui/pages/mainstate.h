@@ -17,6 +17,26 @@ enum PageIndex : int
     pgAttributes = 3
 };
 
+/// The stamping speeds, as the speed bar's positions.
+enum TStampingSpeed : int
+{
+    speedSlow = 1,
+    speedMedium = 2,
+    speedFast = 3
+};
+
+/// What a speed shows in the speed label and how long Sleeper1 pauses for it.
+struct SpeedLevel
+{
+    const char* caption;
+    qint32 interval; ///< milliseconds
+};
+inline constexpr SpeedLevel kSpeedLevels[] = {{"Slow", 1000}, {"Medium", 500}, {"Fast", 1}};
+constexpr const SpeedLevel& speedLevel(TStampingSpeed speed)
+{
+    return kSpeedLevels[speed - speedSlow];
+}
+
 /// What the main window's pages share. The main window owns every object
 /// behind these pointers for its whole life; pages receive this by reference.
 struct MainState

@@ -313,16 +313,12 @@ void StampPage::Timer1Timer()
 
 void StampPage::ScrollBar1Change()
 {
-    static const struct
-    {
-        const char* caption;
-        qint32 interval;
-    } levels[] = {{"Slow", 1000}, {"Medium", 500}, {"Fast", 1}};
     const int position = m_scrollBar->value();
-    if (position < 1 || position > 3)
+    if (position < speedSlow || position > speedFast)
         return;
-    m_speedLabel->setText(QLatin1String(levels[position - 1].caption));
-    m_state.Sleeper1->SetInterval(levels[position - 1].interval);
+    const SpeedLevel& level = speedLevel(TStampingSpeed(position));
+    m_speedLabel->setText(QLatin1String(level.caption));
+    m_state.Sleeper1->SetInterval(level.interval);
 }
 
 void StampPage::btnStampCancelClick()
