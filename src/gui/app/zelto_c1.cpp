@@ -242,8 +242,7 @@ void TZelto_F1::buildMenus()
                  QKeySequence(QStringLiteral("Ctrl+C"))),
          &TZelto_F1::Contents1Click);
     help1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    QAction* about2 = addItem(help1, "About2", QStringLiteral("&About..."));
-    connect(about2, &QAction::triggered, this, dispatch::guarded(this, &TZelto_F1::About1Click));
+    bind(addItem(help1, "About2", QStringLiteral("&About...")), &TZelto_F1::About1Click);
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
