@@ -379,6 +379,9 @@ void TestHelp::f1OpensTheFocusedControlsContext_data()
     QTest::newRow("date field") << int(pgStamp) << "mskInputDate" << 116;
     QTest::newRow("Stamp's file list") << int(pgStamp) << "FileListBox1" << 104;
     QTest::newRow("Stamp's Cancel") << int(pgStamp) << "btnStampCancel" << 108;
+    QTest::newRow("month spin button") << int(pgCalendar) << "sbtCalendarMonth" << 126;
+    QTest::newRow("calendar") << int(pgCalendar) << "Calendar1" << 128;
+    QTest::newRow("Reset") << int(pgCalendar) << "btnCalendarReset" << 130;
     QTest::newRow("navigator") << int(pgErrorLog) << "DBNavigator1" << 132;
     QTest::newRow("Error Source box") << int(pgErrorLog) << "DBCheckBox5" << 136;
     QTest::newRow("Error Log attribute box") << int(pgErrorLog) << "DBCheckBox1" << 137;
@@ -438,6 +441,7 @@ void TestHelp::helpButtonsOpenTheirPage_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("context");
     QTest::newRow("Stamp") << int(pgStamp) << "btnStampHelp" << 101;
+    QTest::newRow("Calendar") << int(pgCalendar) << "btnCalendarHelp" << 123;
     QTest::newRow("Error Log") << int(pgErrorLog) << "btnErrorLogHelp" << 131;
     QTest::newRow("Attributes") << int(pgAttributes) << "btnAttributesHelp" << 140;
 }

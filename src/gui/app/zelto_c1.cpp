@@ -164,7 +164,8 @@ void TZelto_F1::buildFrame()
 
     // The "Help&!" buttons have no handler: each opens its own context.
     const QList<QAbstractButton*> helpButtons{
-        m_stamp->btnStampHelp(), m_errorLog->btnErrorLogHelp(), m_attributes->btnAttributesHelp()};
+        m_stamp->btnStampHelp(), m_calendar->btnCalendarHelp(), m_errorLog->btnErrorLogHelp(),
+        m_attributes->btnAttributesHelp()};
     for (QAbstractButton* button : helpButtons)
         connect(button, &QAbstractButton::clicked, this,
                 [this, button] { dispatch::run([&] { openHelp(help::contextOf(button)); }); });
