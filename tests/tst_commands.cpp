@@ -4,7 +4,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -16,17 +15,16 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
 
 #include "cleanstate.h"
 #include "core/fileops/sleeper.h"
-#include "core/platform/dispatch.h"
 #include "gui/app/menushortcuts.h"
 #include "gui/app/zelto_c1.h"
 #include "gui/controls/filelistbox.h"
+#include "mainwindowfixture.h"
 #include "scriptedmessages.h"
 #include "testdir.h"
 
@@ -131,42 +129,23 @@ private Q_SLOTS:
     void hintsSwitch();
 
 private:
-    /// The main window, shown and active, in the test's own directory.
-    std::unique_ptr<TZelto_F1> makeWindow();
     /// The key as the user presses it, to the control with the focus.
     static void press(TZelto_F1& window, const char* key);
 
     ScriptedMessages m_messages;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_oldCwd;
+    std::unique_ptr<MainWindowFixture> m_main;
 };
 
 void TestCommands::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_oldCwd = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("config"))));
+    m_main = std::make_unique<MainWindowFixture>();
+    QVERIFY(m_main->isValid());
 }
 
 void TestCommands::cleanup()
 {
-    msg::resetTerminating();
-    dispatch::setExceptionHandler({});
-    QDir::setCurrent(m_oldCwd);
-    m_dir.reset();
+    m_main.reset();
     verifyCleanState(m_messages);
-}
-
-std::unique_ptr<TZelto_F1> TestCommands::makeWindow()
-{
-    auto window = std::make_unique<TZelto_F1>();
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    if (!QTest::qWaitForWindowActive(window.get()))
-        qWarning("main window not active");
-    return window;
 }
 
 void TestCommands::press(TZelto_F1& window, const char* key)
@@ -310,7 +289,8 @@ void TestCommands::pageSwitching()
 {
     QFETCH(QString, item);
     QFETCH(int, page);
-    auto window = makeWindow();
+    TZelto_F1* window = m_main->show();
+    QVERIFY(window);
     QTabWidget* notebook = window->state().TabbedNotebook1;
     // From another page, so the move shows; nothing else changes.
     notebook->setCurrentIndex(page == pgErrorLog ? pgAttributes : pgErrorLog);
@@ -333,7 +313,8 @@ void TestCommands::enablingFollowsThePage_data()
 void TestCommands::enablingFollowsThePage()
 {
     QFETCH(int, page);
-    auto window = makeWindow();
+    TZelto_F1* window = m_main->show();
+    QVERIFY(window);
     window->state().TabbedNotebook1->setCurrentIndex(page);
     const auto item = [&window](const char* name) {
         return window->findChild<QAction*>(QLatin1String(name));
@@ -407,7 +388,8 @@ void TestCommands::speedKeys()
     QFETCH(int, position);
     QFETCH(QString, caption);
     QFETCH(int, interval);
-    auto window = makeWindow();
+    TZelto_F1* window = m_main->show();
+    QVERIFY(window);
     window->state().TabbedNotebook1->setCurrentIndex(page);
     auto* bar = window->findChild<QScrollBar*>(QStringLiteral("ScrollBar1"));
     QSignalSpy changes(bar, &QScrollBar::valueChanged);
@@ -422,7 +404,8 @@ void TestCommands::speedKeys()
 
 void TestCommands::speedKeysAfterTheCalendarGreyedThem()
 {
-    auto window = makeWindow();
+    TZelto_F1* window = m_main->show();
+    QVERIFY(window);
     QTabWidget* notebook = window->state().TabbedNotebook1;
     notebook->setCurrentIndex(pgCalendar);
     press(*window, "Ctrl+F"); // greys the speed menu and does nothing
@@ -436,7 +419,8 @@ void TestCommands::speedKeysAfterTheCalendarGreyedThem()
 
 void TestCommands::mediumAgainWritesWithoutChangeNotification()
 {
-    auto window = makeWindow();
+    TZelto_F1* window = m_main->show();
+    QVERIFY(window);
     auto* bar = window->findChild<QScrollBar*>(QStringLiteral("ScrollBar1"));
     auto* label = window->findChild<QLabel*>(QStringLiteral("lblStampingSpeed"));
     QCOMPARE(bar->value(), 2);
@@ -455,7 +439,8 @@ void TestCommands::speedChosenDuringARunChangesThePause()
     TestDir files;
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
         files.create(name);
-    auto window = makeWindow();
+    TZelto_F1* window = m_main->show();
+    QVERIFY(window);
     window->findChild<QAction*>(QStringLiteral("mmnSlow"))->trigger();
     auto* list = window->findChild<FileListBox*>(QStringLiteral("FileListBox1"));
     list->setDirectory(files.path());
@@ -465,7 +450,7 @@ void TestCommands::speedChosenDuringARunChangesThePause()
 
     // Three files at Slow pause three seconds; Fast chosen in the first
     // pause ends that pause and the others at once.
-    QTimer::singleShot(50, window.get(), [&window] { press(*window, "Ctrl+F"); });
+    QTimer::singleShot(50, window, [&window] { press(*window, "Ctrl+F"); });
     QElapsedTimer run;
     run.start();
     window->findChild<QAbstractButton*>(QStringLiteral("btnStampStamp"))->click();
@@ -478,7 +463,8 @@ void TestCommands::speedChosenDuringARunChangesThePause()
 
 void TestCommands::hintsSwitch()
 {
-    auto window = makeWindow();
+    TZelto_F1* window = m_main->show();
+    QVERIFY(window);
     auto* button = window->findChild<QWidget*>(QStringLiteral("btnStampStamp"));
     const auto hover = [button] {
         QToolTip::hideText();

@@ -20,9 +20,9 @@
 #include <QTextDocumentFragment>
 
 #include "cleanstate.h"
-#include "core/platform/dispatch.h"
 #include "gui/app/zelto_c1.h"
 #include "gui/platform/helpviewer.h"
+#include "mainwindowfixture.h"
 #include "scriptedmessages.h"
 
 namespace {
@@ -117,44 +117,24 @@ private Q_SLOTS:
     void contentsAlsoFromTheDateField();
 
 private:
-    /// The main window, shown and active, in the test's own directory, with
-    /// the help file of the source tree.
-    std::unique_ptr<TZelto_F1> makeWindow();
     /// The help context the window shows; 0 when it shows none.
     static int shownContext(const TZelto_F1& window);
 
     ScriptedMessages m_messages;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_oldCwd;
+    std::unique_ptr<MainWindowFixture> m_main;
 };
 
 void TestHelp::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_oldCwd = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("config"))));
+    m_main = std::make_unique<MainWindowFixture>();
+    QVERIFY(m_main->isValid());
     qApp->setProperty("helpFile", kHelpFile);
 }
 
 void TestHelp::cleanup()
 {
-    msg::resetTerminating();
-    dispatch::setExceptionHandler({});
-    QDir::setCurrent(m_oldCwd);
-    m_dir.reset();
+    m_main.reset();
     verifyCleanState(m_messages);
-}
-
-std::unique_ptr<TZelto_F1> TestHelp::makeWindow()
-{
-    auto window = std::make_unique<TZelto_F1>();
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    if (!QTest::qWaitForWindowActive(window.get()))
-        qWarning("main window not active");
-    return window;
 }
 
 int TestHelp::shownContext(const TZelto_F1& window)
@@ -395,7 +375,8 @@ void TestHelp::f1OpensTheFocusedControlsContext()
     QFETCH(int, page);
     QFETCH(QString, control);
     QFETCH(int, context);
-    auto window = makeWindow();
+    TZelto_F1* window = m_main->show();
+    QVERIFY(window);
     window->state().TabbedNotebook1->setCurrentIndex(page);
     auto* widget = window->findChild<QWidget*>(control);
     QVERIFY(widget);
@@ -405,7 +386,7 @@ void TestHelp::f1OpensTheFocusedControlsContext()
     QTest::keyClick(widget, Qt::Key_F1);
     QCOMPARE(shownContext(*window), context);
     // The help window is the main window's own.
-    QCOMPARE(window->helpViewer()->parentWidget(), window.get());
+    QCOMPARE(window->helpViewer()->parentWidget(), window);
     QVERIFY(m_messages.log().isEmpty());
     window->hide();
     window->helpViewer()->close();
@@ -413,7 +394,8 @@ void TestHelp::f1OpensTheFocusedControlsContext()
 
 void TestHelp::f1WithShiftCtrlOrAltIsNoHelp()
 {
-    auto window = makeWindow();
+    TZelto_F1* window = m_main->show();
+    QVERIFY(window);
     auto* bar = window->findChild<QWidget*>(QStringLiteral("ScrollBar1"));
     bar->setFocus();
     for (Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
@@ -424,7 +406,8 @@ void TestHelp::f1WithShiftCtrlOrAltIsNoHelp()
 
 void TestHelp::f1InAnOpenMenuDoesNothing()
 {
-    auto window = makeWindow();
+    TZelto_F1* window = m_main->show();
+    QVERIFY(window);
     auto* options = window->findChild<QMenu*>(QStringLiteral("Options1"));
     options->popup(window->mapToGlobal(QPoint(20, 20)));
     QVERIFY(QTest::qWaitForWindowExposed(options));
@@ -451,7 +434,8 @@ void TestHelp::helpButtonsOpenTheirPage()
     QFETCH(int, page);
     QFETCH(QString, button);
     QFETCH(int, context);
-    auto window = makeWindow();
+    TZelto_F1* window = m_main->show();
+    QVERIFY(window);
     window->state().TabbedNotebook1->setCurrentIndex(page);
     window->findChild<QAbstractButton*>(button)->click();
     QCOMPARE(shownContext(*window), context);
@@ -462,7 +446,8 @@ void TestHelp::helpButtonsOpenTheirPage()
 
 void TestHelp::contentsAlsoFromTheDateField()
 {
-    auto window = makeWindow();
+    TZelto_F1* window = m_main->show();
+    QVERIFY(window);
     auto* date = window->findChild<QLineEdit*>(QStringLiteral("mskInputDate"));
     date->setFocus();
     date->selectAll();
