@@ -353,9 +353,8 @@ void TestCommands::speedKeys_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("key");
-    QTest::addColumn<int>("position"); ///< 0: nothing changes
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("from"); ///< the speed before the key
+    QTest::addColumn<int>("to");   ///< the speed after it
     const struct
     {
         const char* name;
@@ -367,38 +366,38 @@ void TestCommands::speedKeys_data()
     const struct
     {
         const char* key;
-        int position;
-        const char* caption;
-        int interval;
-    } speeds[] = {{"Ctrl+S", 1, "Slow", 1000}, {"Ctrl+F", 3, "Fast", 1}};
+        TStampingSpeed from;
+        TStampingSpeed to;
+    } keys[] = {{"Ctrl+S", speedMedium, speedSlow},
+                {"Ctrl+M", speedFast, speedMedium},
+                {"Ctrl+F", speedMedium, speedFast}};
     for (const auto& p : pages)
-        for (const auto& speed : speeds) {
-            const bool acts = p.page != pgCalendar;
-            QTest::addRow("%s %s", p.name, speed.key)
-                << int(p.page) << QString::fromLatin1(speed.key) << (acts ? speed.position : 0)
-                << QString::fromLatin1(acts ? speed.caption : "Medium")
-                << (acts ? speed.interval : 500);
-        }
+        for (const auto& k : keys)
+            QTest::addRow("%s %s", p.name, k.key)
+                << int(p.page) << QString::fromLatin1(k.key) << int(k.from)
+                << int(p.page == pgCalendar ? k.from : k.to);
 }
 
 void TestCommands::speedKeys()
 {
     QFETCH(int, page);
     QFETCH(QString, key);
-    QFETCH(int, position);
-    QFETCH(QString, caption);
-    QFETCH(int, interval);
+    QFETCH(int, from);
+    QFETCH(int, to);
     TZelto_F1* window = m_main->show();
     QVERIFY(window);
+    window->setSpeed(TStampingSpeed(from));
     window->state().TabbedNotebook1->setCurrentIndex(page);
     auto* bar = window->findChild<QScrollBar*>(QStringLiteral("ScrollBar1"));
     QSignalSpy changes(bar, &QScrollBar::valueChanged);
 
     press(*window, key.toLatin1().constData());
-    QCOMPARE(bar->value(), position ? position : 2);
-    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lblStampingSpeed"))->text(), caption);
-    QCOMPARE(window->state().Sleeper1->Interval(), interval);
-    QCOMPARE(changes.size(), position ? 1 : 0);
+    const SpeedLevel& level = speedLevel(TStampingSpeed(to));
+    QCOMPARE(bar->value(), to);
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lblStampingSpeed"))->text(),
+             QLatin1String(level.caption));
+    QCOMPARE(window->state().Sleeper1->Interval(), level.interval);
+    QCOMPARE(changes.size(), from == to ? 0 : 1);
     window->hide();
 }
 
@@ -414,6 +413,11 @@ void TestCommands::speedKeysAfterTheCalendarGreyedThem()
     press(*window, "Ctrl+F");
     QCOMPARE(window->state().Sleeper1->Interval(), 1);
     QCOMPARE(window->findChild<QScrollBar*>(QStringLiteral("ScrollBar1"))->value(), 3);
+
+    // The command tests the page itself, whatever the menu's state.
+    notebook->setCurrentIndex(pgCalendar);
+    window->findChild<QAction*>(QStringLiteral("mmnSlow"))->trigger();
+    QCOMPARE(window->state().Sleeper1->Interval(), 1);
     window->hide();
 }
 
