@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QShortcutEvent>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void noShortcutWhileAMenuIsOpen();
     void otherWindowsKeepTheirKeys();
     void itemAddedLaterHasItsShortcut();
+    void shortcutFoundByQtFollowsTheMenusToo();
 
     void pageSwitching_data();
     void pageSwitching();
@@ -266,6 +268,23 @@ void TestCommands::itemAddedLaterHasItsShortcut()
     QVERIFY(w.show());
     w.press(nullptr, "Ctrl+L");
     QCOMPARE(w.log, (QStringList{"top", "later"}));
+    w.window.close();
+}
+
+void TestCommands::shortcutFoundByQtFollowsTheMenusToo()
+{
+    // As when Qt matches the key on another keyboard layout and sends the
+    // item its shortcut event itself.
+    MenuWindow w;
+    QVERIFY(w.show());
+    QShortcutEvent event(w.item->shortcut(), 0);
+    QApplication::sendEvent(w.item, &event);
+    QCOMPARE(w.log, (QStringList{"top", "sub", "item"}));
+
+    w.log.clear();
+    w.topClick = [&w] { w.sub->menuAction()->setEnabled(false); };
+    QApplication::sendEvent(w.item, &event);
+    QCOMPARE(w.log, QStringList{"top"});
     w.window.close();
 }
 

@@ -1,5 +1,7 @@
 #include "gui/app/menushortcuts.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -34,32 +36,29 @@ void MenuShortcuts::setOnClick(QMenu* menu, std::function<void()> handler)
     m_onClick.insert(menu, std::move(handler));
 }
 
-bool MenuShortcuts::search(const QList<QAction*>& actions, QKeyCombination key, Path& path)
+bool MenuShortcuts::search(const QList<QAction*>& actions,
+                           const std::function<bool(const QAction*)>& isItem, Path& path)
 {
     for (QAction* action : actions) {
         if (action->isSeparator())
             continue;
         if (QMenu* menu = action->menu()) {
             path.menus << menu;
-            if (search(menu->actions(), key, path))
+            if (search(menu->actions(), isItem, path))
                 return true;
             path.menus.removeLast();
-            continue;
-        }
-        for (const QKeySequence& shortcut : action->shortcuts()) {
-            if (shortcut.count() == 1 && shortcut[0] == key) {
-                path.item = action;
-                return true;
-            }
+        } else if (isItem(action)) {
+            path.item = action;
+            return true;
         }
     }
     return false;
 }
 
-MenuShortcuts::Path MenuShortcuts::find(QKeyCombination key) const
+MenuShortcuts::Path MenuShortcuts::find(const std::function<bool(const QAction*)>& isItem) const
 {
     Path path;
-    if (!m_bar || !search(m_bar->actions(), key, path))
+    if (!m_bar || !search(m_bar->actions(), isItem, path))
         return {};
     return path;
 }
@@ -77,14 +76,31 @@ bool MenuShortcuts::ownsMenu(const QWidget* widget) const
 bool MenuShortcuts::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Shortcut) {
+        // Qt's own shortcut handling found an item of these menus (a key it
+        // matched on another keyboard layout): the item acts only by the rules.
+        auto* action = qobject_cast<QAction*>(watched);
+        const Path path =
+            action ? find([action](const QAction* item) { return item == action; }) : Path();
+        if (!path.item)
+            return false;
+        if (!ownsMenu(QApplication::activePopupWidget()))
+            press(path);
+        return true;
+    }
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget)
         return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const Path path =
-        find(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const QKeyCombination key(keyEvent->modifiers() & ~Qt::KeypadModifier,
+                              Qt::Key(keyEvent->key()));
+    const Path path = find([key](const QAction* item) {
+        const QList<QKeySequence> shortcuts = item->shortcuts();
+        return std::any_of(shortcuts.cbegin(), shortcuts.cend(),
+                           [key](const QKeySequence& s) { return s.count() == 1 && s[0] == key; });
+    });
     if (!path.item)
         return false;
     if (ownsMenu(widget)) {

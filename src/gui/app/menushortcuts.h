@@ -21,7 +21,9 @@ class QWidget;
 /// item is triggered when it and all its menus are enabled. A shortcut whose
 /// top menu is disabled is not taken, and the key goes on to the control.
 /// Every item under the menu bar counts, also one added later; nothing acts
-/// while a menu is open, and keys of other windows are left alone.
+/// while a menu is open, and keys of other windows are left alone. A key
+/// that Qt itself matches to an item (say Ctrl+C typed on another keyboard
+/// layout) takes the same road.
 class MenuShortcuts final : public QObject
 {
     Q_OBJECT
@@ -50,8 +52,9 @@ private:
         QList<QPointer<QMenu>> menus;
         QPointer<QAction> item;
     };
-    Path find(QKeyCombination key) const;
-    static bool search(const QList<QAction*>& actions, QKeyCombination key, Path& path);
+    Path find(const std::function<bool(const QAction*)>& isItem) const;
+    static bool search(const QList<QAction*>& actions,
+                       const std::function<bool(const QAction*)>& isItem, Path& path);
     bool ownsMenu(const QWidget* widget) const;
     /// Runs the shortcut's OnClicks; false when it is not taken.
     bool press(const Path& path);
