@@ -1,8 +1,12 @@
-// The main window's frame and life: start-up, exit question, shut-down and
-// the handler for unexpected exceptions.
+// The main window's frame and life: start-up with its settings, exit
+// question, shut-down with the settings written, the handler for unexpected
+// exceptions, and the directory history in the File menu.
 
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,22 +15,33 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include "cleanstate.h"
 #include "core/errorlog/errorlog.h"
 #include "core/errorlog/errorlogtable.h"
+#include "core/fileops/sleeper.h"
 #include "core/platform/dispatch.h"
 #include "core/platform/dosfiles.h"
 #include "core/platform/errors.h"
 #include "core/platform/messages.h"
+#include "core/platform/paths.h"
+#include "core/platform/profile.h"
 #include "gui/app/zelto_c1.h"
+#include "gui/controls/directorylistbox.h"
+#include "gui/controls/filelistbox.h"
+#include "gui/pages/attributespage.h"
+#include "gui/pages/stamppage.h"
 #include "scriptedmessages.h"
 
 namespace {
@@ -38,6 +53,35 @@ const QString kCorrupt = QStringLiteral(
     "The table is either corrupt,\ror has been modified outside\rof the scope of this program\r\r"
     "The table will be re-created\rfor you.");
 const QString kExit = QStringLiteral("Confirmation?: Exit ORVANTA?");
+const QString kNoWindowsDirectory =
+    QStringLiteral("Error: Path to the Windows\rDirectory not found.");
+const QString kNotSaved = QStringLiteral(
+    "Warning: Problem encountered saving\rdetails of your actions\rduring the current "
+    "session.\r\rHistory and/or environment\rchanges will be abandoned.");
+
+QByteArray readAll(const QByteArray& path)
+{
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+bool writeAll(const QByteArray& path, const QByteArray& text)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    return ::close(fd) == 0 && written;
+}
+
+/// The captions of the File menu's items, "-" for a separator.
+QStringList captions(const QMenu* menu)
+{
+    QStringList out;
+    for (const QAction* item : menu->actions())
+        out << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    return out;
+}
 
 } // namespace
 
@@ -67,9 +111,29 @@ private Q_SLOTS:
     void editMenuFollowsPage();
     void escapePressesThePagesCancelButton();
 
+    void settingsFileAfterTheFirstRun();
+    void threeRunsInThreeDirectories();
+    void settingsAppliedAtStartUp_data();
+    void settingsAppliedAtStartUp();
+    void otherLinesOfTheSettingsFileSurviveARun();
+    void settingsReadFailureClosesAfterABeep_data();
+    void settingsReadFailureClosesAfterABeep();
+    void settingsWriteFailureWarnsAndTheProgramEnds();
+    void historyItemMovesThePageInFront_data();
+    void historyItemMovesThePageInFront();
+    void historyItemStandsForItsDirectoryByteForByte();
+    void historyDirectoryGoneLeavesBothLists();
+
 private:
     std::unique_ptr<TZelto_F1> makeWindow();
     void activate(TZelto_F1& window);
+    QByteArray settingsPath() const
+    {
+        return QFile::encodeName(m_dir->path()) + "/config/Zelto_i1.Ini";
+    }
+    /// A whole run of the program in directory: start-up (the table created
+    /// there when missing), then during, then the shut-down.
+    void run(const QByteArray& directory, const std::function<void(TZelto_F1&)>& during = {});
 
     ScriptedMessages m_messages;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -444,6 +508,296 @@ void TestMainWindow::escapePressesThePagesCancelButton()
                           QStringLiteral("Warning: Selected files not found\rfor de-selection.")}));
     QCOMPARE(state.CancelRequested, quint8(0));
     window->hide();
+}
+
+void TestMainWindow::run(const QByteArray& directory, const std::function<void(TZelto_F1&)>& during)
+{
+    QCOMPARE(::chdir(directory.constData()), 0);
+    const bool tableThere = QFile::exists(QStringLiteral("Zelto_T1.Db"));
+    auto window = makeWindow();
+    if (!tableThere)
+        m_messages.answer(msg::Answer::Ok);
+    activate(*window);
+    QCOMPARE(m_messages.take(),
+             tableThere ? QStringList() : QStringList({QStringLiteral("beep"), kNotFound}));
+    if (during)
+        during(*window);
+    window->FormClose();
+}
+
+void TestMainWindow::settingsFileAfterTheFirstRun()
+{
+    run(QFile::encodeName(m_dir->path()), [](TZelto_F1& window) {
+        // The defaults: no history, hints on, Medium.
+        QCOMPARE(captions(window.File1()), QStringList(QStringLiteral("E&xit")));
+        QVERIFY(window.ShowHint());
+        QCOMPARE(window.stampPage()->lblStampingSpeed()->text(), QStringLiteral("Medium"));
+        QCOMPARE(window.stampPage()->ScrollBar1()->value(), 2);
+        QCOMPARE(window.state().Sleeper1->Interval(), 500);
+    });
+    QCOMPARE(readAll(settingsPath()),
+             "[Hints]\nActive=1\n\n[Timer]\nSpeed=2\n\n[History]\nAccess1=" +
+                 QFile::encodeName(m_dir->path()) + "\nAccess2=History\nAccess3=History\n");
+}
+
+void TestMainWindow::threeRunsInThreeDirectories()
+{
+    const QByteArray base = QFile::encodeName(m_dir->path());
+    for (const char* name : {"/one", "/two", "/three"}) {
+        QCOMPARE(::mkdir((base + name).constData(), 0755), 0);
+        run(base + name);
+    }
+    run(base, [&](TZelto_F1& window) {
+        QCOMPARE(captions(window.File1()),
+                 QStringList({QStringLiteral("E&xit"), QStringLiteral("-"),
+                              QFile::decodeName(base + "/three"), QFile::decodeName(base + "/two"),
+                              QFile::decodeName(base + "/one")}));
+        for (int slot = 1; slot <= 3; ++slot)
+            QCOMPARE(window.File1()->actions().at(slot + 1)->property("Tag").toInt(), slot);
+    });
+    QCOMPARE(readAll(settingsPath()),
+             "[Hints]\nActive=1\n\n[Timer]\nSpeed=2\n\n[History]\nAccess1=" + base +
+                 "\nAccess2=" + base + "/three\nAccess3=" + base + "/two\n");
+}
+
+void TestMainWindow::settingsAppliedAtStartUp_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("hints");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("hints off") << QByteArray("[Hints]\nActive=0\n") << false
+                               << QStringLiteral("Medium") << 2 << 500;
+    QTest::newRow("hints off in hexadecimal")
+        << QByteArray("[Hints]\nActive=0x0\n") << false << QStringLiteral("Medium") << 2 << 500;
+    QTest::newRow("Fast") << QByteArray("[Timer]\nSpeed=3\n") << true << QStringLiteral("Fast") << 3
+                          << 1;
+    QTest::newRow("Slow") << QByteArray("[Timer]\nSpeed=1\n") << true << QStringLiteral("Slow") << 1
+                          << 1000;
+    QTest::newRow("speed too large for the bar")
+        << QByteArray("[Timer]\nSpeed=70000\n") << true << QStringLiteral("Medium") << 2 << 500;
+    QTest::newRow("speed 4") << QByteArray("[Timer]\nSpeed=4\n") << true << QStringLiteral("Medium")
+                             << 2 << 500;
+    QTest::newRow("speed no number")
+        << QByteArray("[Timer]\nSpeed=abc\n") << true << QStringLiteral("Medium") << 2 << 500;
+}
+
+void TestMainWindow::settingsAppliedAtStartUp()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, hints);
+    QFETCH(QString, speed);
+    QFETCH(int, position);
+    QFETCH(int, interval);
+    QVERIFY(QDir().mkdir(QStringLiteral("config")));
+    QVERIFY(writeAll(settingsPath(), file));
+    auto window = makeWindow();
+    m_messages.answer(msg::Answer::Ok);
+    activate(*window);
+    QCOMPARE(m_messages.take(), QStringList({QStringLiteral("beep"), kNotFound}));
+    QVERIFY(!msg::isTerminating());
+    QCOMPARE(window->state().Closing, quint8(0)); // the program runs
+    QCOMPARE(window->ShowHint(), hints);
+    // A control asked for its hint shows it only while hints are on.
+    window->show();
+    QWidget* bar = window->stampPage()->ScrollBar1();
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), bar->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(bar, &help);
+    QCOMPARE(QToolTip::isVisible(), hints);
+    QToolTip::hideText();
+    window->hide();
+    QCOMPARE(window->stampPage()->lblStampingSpeed()->text(), speed);
+    QCOMPARE(window->stampPage()->ScrollBar1()->value(), position);
+    QCOMPARE(window->state().Sleeper1->Interval(), interval);
+}
+
+void TestMainWindow::otherLinesOfTheSettingsFileSurviveARun()
+{
+    const QByteArray mine = "; my notes\r\n[Other Program]\r\nkey = value\r\n\r\n"
+                            "  [ hints ]  \r\n  active =  1   ; on\r\n";
+    QVERIFY(QDir().mkdir(QStringLiteral("config")));
+    QVERIFY(writeAll(settingsPath(), mine));
+    run(QFile::encodeName(m_dir->path()));
+    // "1   ; on" is no number, so hints stayed on; the file existed, so no
+    // defaults were written, and a history that had no items gets Access1
+    // alone.
+    QCOMPARE(readAll(settingsPath()),
+             "; my notes\r\n[Other Program]\r\nkey = value\r\n\r\n  [ hints ]  \r\n"
+             "  active =  1\r\n\r\n[Timer]\r\nSpeed=2\r\n\r\n[History]\r\nAccess1=" +
+                 QFile::encodeName(m_dir->path()) + "\r\n");
+}
+
+void TestMainWindow::settingsReadFailureClosesAfterABeep_data()
+{
+    QTest::addColumn<QByteArray>("directory");
+    QTest::addColumn<QByteArray>("tableFile");
+    QTest::newRow("table file in lower case") << QByteArray() << QByteArray("zelto_t1.db");
+    QTest::newRow("directory name that is no text")
+        << QByteArray("/caf\xe9") << QByteArray("Zelto_T1.Db");
+}
+
+void TestMainWindow::settingsReadFailureClosesAfterABeep()
+{
+    QFETCH(QByteArray, directory);
+    QFETCH(QByteArray, tableFile);
+    const QByteArray here = QFile::encodeName(m_dir->path()) + directory;
+    if (!directory.isEmpty())
+        QCOMPARE(::mkdir(here.constData(), 0700), 0);
+    const auto removeHere = qScopeGuard([&] {
+        ::chdir(QFile::encodeName(m_dir->path()).constData());
+        if (!directory.isEmpty()) {
+            ::unlink((here + "/a.txt").constData());
+            ::unlink((here + "/" + tableFile).constData());
+            ::rmdir(here.constData());
+        }
+    });
+    run(here);
+    QVERIFY(writeAll(here + "/a.txt", "a"));
+    {
+        ErrorLogDatabase db(here);
+        ErrorLogTable table(&db);
+        table.Open();
+        QVERIFY(LogFailure(table, QStringLiteral("StampPanel"), here + "/", "a.txt"));
+    }
+    QCOMPARE(::rename((here + "/Zelto_T1.Db").constData(), (here + "/" + tableFile).constData()),
+             0);
+
+    // No configuration directory: the read fails, and so does the write
+    // of the close it brings.
+    const QByteArray home = qgetenv("HOME");
+    qunsetenv("HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    auto window = makeWindow();
+    for (int box = 0; box < 3; ++box)
+        m_messages.answer(msg::Answer::Ok);
+    activate(*window);
+    qputenv("HOME", home);
+    QCOMPARE(m_messages.take(),
+             QStringList({kNoWindowsDirectory, QStringLiteral("beep"), kNoWindowsDirectory,
+                          QStringLiteral("beep"), kNotSaved}));
+    QCOMPARE(window->state().Closing, quint8(1));
+    // The log was found after the close and opened again, its row kept;
+    // nothing was moved aside.
+    QVERIFY(window->state().wwTable1->Active());
+    QCOMPARE(window->state().wwTable1->RecordCount(), 1);
+    QCOMPARE(paths::readNames(here, paths::EntryKind::RegularFile),
+             std::vector<QByteArray>({"a.txt", tableFile}));
+    QCoreApplication::processEvents();
+    QVERIFY(msg::isTerminating());
+}
+
+void TestMainWindow::settingsWriteFailureWarnsAndTheProgramEnds()
+{
+    run(QFile::encodeName(m_dir->path()));
+    const QByteArray before = readAll(settingsPath());
+    QCOMPARE(::chmod(settingsPath().constData(), 0444), 0);
+    auto window = makeWindow();
+    activate(*window);
+    m_messages.answer(msg::Answer::Ok);
+    m_messages.answer(msg::Answer::Ok);
+    window->findChild<QAction*>(QStringLiteral("Exit1"))->trigger();
+    QCOMPARE(m_messages.take(),
+             QStringList({QStringLiteral("beep"), kExit, QStringLiteral("beep"), kNotSaved}));
+    QVERIFY(!window->state().Database1->Connected());
+    QCoreApplication::processEvents();
+    QVERIFY(msg::isTerminating());
+    QCOMPARE(readAll(settingsPath()), before);
+}
+
+void TestMainWindow::historyItemMovesThePageInFront_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("stampListMoves");
+    QTest::newRow("Stamp") << int(pgStamp) << true << true;
+    QTest::newRow("Calendar") << int(pgCalendar) << false << false;
+    QTest::newRow("Error Log") << int(pgErrorLog) << false << false;
+    QTest::newRow("Attributes") << int(pgAttributes) << true << false;
+}
+
+void TestMainWindow::historyItemMovesThePageInFront()
+{
+    QFETCH(int, page);
+    QFETCH(bool, enabled);
+    QFETCH(bool, stampListMoves);
+    const QByteArray base = QFile::encodeName(m_dir->path());
+    QCOMPARE(::mkdir((base + "/old").constData(), 0755), 0);
+    run(base + "/old");
+    run(base + "/old");
+    run(base, [&](TZelto_F1& window) {
+        QMenu* file1 = window.File1();
+        QCOMPARE(file1->actions().size(), 4);
+        window.state().TabbedNotebook1->setCurrentIndex(page);
+        Q_EMIT file1->aboutToShow();
+        QVERIFY(file1->actions().at(0)->isEnabled());
+        for (int i = 2; i < 4; ++i)
+            QCOMPARE(file1->actions().at(i)->isEnabled(), enabled);
+        if (!enabled)
+            return;
+
+        FileListBox* stampList = window.stampPage()->FileListBox1();
+        FileListBox* attributesList = window.attributesPage()->FileListBox2();
+        file1->actions().at(2)->trigger();
+        QVERIFY(m_messages.take().isEmpty());
+        const QByteArray moved = base + "/old";
+        QCOMPARE(stampList->directory(), stampListMoves ? moved : base);
+        QCOMPARE(window.stampPage()->DirectoryListBox1()->directory(),
+                 stampListMoves ? moved : base);
+        QCOMPARE(attributesList->directory(), stampListMoves ? base : moved);
+        QCOMPARE(window.attributesPage()->DirectoryListBox2()->directory(),
+                 stampListMoves ? base : moved);
+        // Choosing an item does not change the history.
+        QCOMPARE(captions(file1),
+                 QStringList({QStringLiteral("E&xit"), QStringLiteral("-"),
+                              QFile::decodeName(moved), QFile::decodeName(moved)}));
+    });
+    // The Stamp page's directory at the close goes first, whichever moved.
+    QCOMPARE(TIniFile(settingsPath()).ReadString("History", "Access1", "?"),
+             stampListMoves ? base + "/old" : base);
+}
+
+void TestMainWindow::historyItemStandsForItsDirectoryByteForByte()
+{
+    const QByteArray base = QFile::encodeName(m_dir->path());
+    // A name with "&" that is no text, in a path longer than 255 bytes.
+    const QByteArray parent = base + "/R&D caf\xe9 ";
+    const QByteArray odd = parent + "/" + QByteArray(240, 'x');
+    QCOMPARE(::mkdir(parent.constData(), 0755), 0);
+    QCOMPARE(::mkdir(odd.constData(), 0755), 0);
+    const auto removeOdd = qScopeGuard([&] {
+        ::unlink((odd + "/Zelto_T1.Db").constData());
+        ::rmdir(odd.constData());
+        ::rmdir(parent.constData());
+    });
+    run(odd);
+    run(base, [&](TZelto_F1& window) {
+        QAction* item = window.File1()->actions().at(2);
+        QCOMPARE(item->text(),
+                 QFile::decodeName(odd).replace(QStringLiteral("&"), QStringLiteral("&&")));
+        item->trigger();
+        QCOMPARE(window.stampPage()->FileListBox1()->directory(), odd);
+    });
+    const TIniFile ini(settingsPath());
+    QCOMPARE(ini.ReadString("History", "Access1", "?"), odd);
+    QCOMPARE(ini.ReadString("History", "Access2", "?"), odd);
+}
+
+void TestMainWindow::historyDirectoryGoneLeavesBothLists()
+{
+    const QByteArray base = QFile::encodeName(m_dir->path());
+    QCOMPARE(::mkdir((base + "/gone").constData(), 0755), 0);
+    run(base + "/gone");
+    QCOMPARE(::chdir(base.constData()), 0);
+    QCOMPARE(::unlink((base + "/gone/Zelto_T1.Db").constData()), 0);
+    QCOMPARE(::rmdir((base + "/gone").constData()), 0);
+    run(base, [&](TZelto_F1& window) {
+        window.File1()->actions().at(2)->trigger();
+        QCOMPARE(m_messages.take(), QStringList(QStringLiteral("beep")));
+        QCOMPARE(window.stampPage()->FileListBox1()->directory(), base);
+        QCOMPARE(window.stampPage()->DirectoryListBox1()->directory(), base);
+        QVERIFY(!msg::isTerminating());
+    });
 }
 
 QTEST_MAIN(TestMainWindow)

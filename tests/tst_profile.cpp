@@ -18,8 +18,10 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include "cleanstate.h"
+#include "core/platform/errors.h"
 #include "core/platform/profile.h"
-#include "platform/errors.h"
+#include "scriptedmessages.h"
 #include "testdir.h"
 
 namespace {
@@ -96,6 +98,8 @@ class TestProfile : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { verifyCleanState(m_messages); }
+
     void parseInteger_data();
     void parseInteger();
     void readString_data();
@@ -114,6 +118,7 @@ private Q_SLOTS:
     void configurationDirectory();
 
 private:
+    ScriptedMessages m_messages;
     TestDir m_dir;
 };
 

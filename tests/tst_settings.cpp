@@ -10,10 +10,11 @@
 #include <QByteArray>
 #include <QTest>
 
+#include "cleanstate.h"
+#include "core/platform/dosfiles.h"
 #include "core/platform/profile.h"
 #include "core/settings/processsettings.h"
 #include "core/settings/windowsdir.h"
-#include "platform/dosfiles.h"
 #include "scriptedmessages.h"
 #include "testdir.h"
 
@@ -109,9 +110,7 @@ void TestSettings::init()
 
 void TestSettings::cleanup()
 {
-    QCOMPARE(m_messages.pendingAnswers(), 0);
-    QVERIFY(!m_messages.unansweredBox());
-    m_messages.clear();
+    verifyCleanState(m_messages);
     qputenv("XDG_CONFIG_HOME", m_oldXdg);
     m_dir.reset();
 }

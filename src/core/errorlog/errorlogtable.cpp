@@ -13,6 +13,7 @@
 #include "core/errorlog/errorlogtable_p.h"
 #include "core/errorlog/tablefile.h"
 #include "core/errorlog/tableschema.h"
+#include "core/platform/dosfiles.h"
 #include "core/platform/errors.h"
 
 using namespace errorlog;
@@ -84,6 +85,31 @@ QString ErrorLogTable::filePath() const
     if (m_database->directoryFd() < 0)
         return m_database->shownPath(fileName());
     return m_database->pathOf(fileName());
+}
+
+bool ErrorLogTable::FileExists() const
+{
+    const QString wanted = m_tableName + QStringLiteral(".Db");
+    if (!m_database)
+        return dosfiles::FileExists(QFile::encodeName(wanted));
+    int dirFd = m_database->directoryFd();
+    QByteArray directory = m_database->m_reachedAs;
+    // Closed (a failed start-up step closes the database): the directory is
+    // opened for the lookup alone.
+    const int own =
+        dirFd < 0 ? ::open(m_database->directory().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                  : -1;
+    const auto closeOwn = qScopeGuard([own] {
+        if (own >= 0)
+            ::close(own);
+    });
+    if (dirFd < 0) {
+        if (own < 0)
+            return false;
+        dirFd = own;
+        directory = m_database->directory();
+    }
+    return dosfiles::FileExists(directory + '/' + findTableFile(dirFd, wanted));
 }
 
 bool ErrorLogTable::Active() const

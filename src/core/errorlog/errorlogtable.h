@@ -68,6 +68,11 @@ public:
     /// The table's file: the name with ".Db", in the database's directory,
     /// as a path this process can open (while the database is connected).
     QString filePath() const;
+    /// Whether the table's file exists as a file (regular, neither hidden
+    /// nor system), found as Open finds it: its name in any letter case, in
+    /// the database's directory by that directory's own bytes, whether or
+    /// not the database is connected.
+    bool FileExists() const;
 
     // --- the operations the program performs (see each caller) ---
     void Open();  ///< no effect when open; validates the layout; ends browsing on row 1

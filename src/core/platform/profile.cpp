@@ -17,7 +17,7 @@
 #include <QRandomGenerator>
 #include <QString>
 
-#include "platform/errors.h"
+#include "core/platform/errors.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <new>
 
+#include "core/platform/dosfiles.h"
+#include "core/platform/messages.h"
 #include "core/platform/profile.h"
 #include "core/settings/windowsdir.h"
-#include "platform/dosfiles.h"
-#include "platform/messages.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -27,14 +26,15 @@
 #include "core/errorlog/errorlogtable.h"
 #include "core/fileops/sleeper.h"
 #include "core/platform/dispatch.h"
-#include "core/platform/dosfiles.h"
 #include "core/platform/errors.h"
 #include "core/platform/messages.h"
 #include "core/platform/paths.h"
-#include "core/settings/interimsettings.h"
+#include "core/settings/processsettings.h"
+#include "gui/app/directoryhistory.h"
 #include "gui/app/menushortcuts.h"
 #include "gui/app/zelto_a1.h"
 #include "gui/controls/appearance.h"
+#include "gui/controls/filelistbox.h"
 #include "gui/pages/attributespage.h"
 #include "gui/pages/calendarpage.h"
 #include "gui/pages/errorlogpage.h"
@@ -45,6 +45,36 @@
 namespace {
 
 const QString kTableName = QStringLiteral("Zelto_T1");
+
+/// The window's controls as the settings file reads and writes them.
+class WindowSettings final : public SettingsWindow
+{
+public:
+    WindowSettings(TZelto_F1& window, DirectoryHistory& history)
+        : m_window(window), m_history(history)
+    {
+    }
+
+    void appendHistorySeparator() override { m_history.appendSeparator(); }
+    void appendHistoryItem(const QByteArray& directory, int slot) override
+    {
+        m_history.appendItem(directory, slot);
+    }
+    bool showHint() const override { return m_window.ShowHint(); }
+    void setShowHint(bool on) override { m_window.SetShowHint(on); }
+    void setSpeed(int speed) override { m_window.setSpeed(TStampingSpeed(speed)); }
+    int speedPosition() const override { return m_window.stampPage()->ScrollBar1()->value(); }
+    int fileMenuCount() const override { return m_history.count(); }
+    QByteArray fileMenuDirectory(int index) const override { return m_history.directoryAt(index); }
+    QByteArray stampDirectory() const override
+    {
+        return m_window.stampPage()->FileListBox1()->directory();
+    }
+
+private:
+    TZelto_F1& m_window;
+    DirectoryHistory& m_history;
+};
 
 } // namespace
 
@@ -190,9 +220,11 @@ void TZelto_F1::buildMenus()
         connect(item, &QAction::triggered, this, dispatch::guarded(this, handler));
     };
 
-    QMenu* file1 = bar->addMenu(QStringLiteral("&File"));
-    file1->setObjectName(QStringLiteral("File1"));
-    bind(addItem(file1, "Exit1", QStringLiteral("E&xit")), &TZelto_F1::Exit1Click);
+    m_file1 = bar->addMenu(QStringLiteral("&File"));
+    m_file1->setObjectName(QStringLiteral("File1"));
+    bind(addItem(m_file1, "Exit1", QStringLiteral("E&xit")), &TZelto_F1::Exit1Click);
+    m_history = new DirectoryHistory(m_state, m_file1, m_stamp, m_attributes, this);
+    m_shortcuts->setOnClick(m_file1, m_history, &DirectoryHistory::File1Click);
 
     QMenu* edit3 = bar->addMenu(QStringLiteral("&Edit"));
     edit3->setObjectName(QStringLiteral("Edit3"));
@@ -280,15 +312,15 @@ void TZelto_F1::FormActivate()
 {
     QCoreApplication::processEvents();
 
-    if (!ProcessSettings(QStringLiteral("Read"))) {
+    if (!processSettings(QStringLiteral("Read"))) {
         msg::beep();
         m_state.Closing = 1;
         requestClose();
     }
 
     // The table's own lookup, which ignores the case of the file name as
-    // the table does when it opens.
-    if (!dosfiles::FileExists(QFile::encodeName(m_state.wwTable1->filePath()))) {
+    // the table does when it opens, also once a failed step has closed it.
+    if (!m_state.wwTable1->FileExists()) {
         msg::beep();
         msg::box(msg::Kind::Warning, QStringLiteral("The Error Log table was\rnot found.\r\r"
                                                     "The table will be created\rfor you."));
@@ -342,7 +374,7 @@ void TZelto_F1::FormCloseQuery(bool& canClose)
 
 void TZelto_F1::FormClose()
 {
-    if (!ProcessSettings(QStringLiteral("Write"))) {
+    if (!processSettings(QStringLiteral("Write"))) {
         msg::beep();
         msg::box(msg::Kind::Warning,
                  QStringLiteral("Problem encountered saving\rdetails of your actions\r"
@@ -356,6 +388,12 @@ void TZelto_F1::FormClose()
         msg::box(msg::Kind::Error, QStringLiteral("Data-Sets have not been\ropened, or have been\r"
                                                   "prematurely closed."));
     }
+}
+
+bool TZelto_F1::processSettings(const QString& mode)
+{
+    WindowSettings settings(*this, *m_history);
+    return ProcessSettings(mode, settings);
 }
 
 void TZelto_F1::requestClose()

@@ -22,6 +22,7 @@ class FileListCommands;
 class TZelto_A1;
 class HelpViewer;
 class MenuShortcuts;
+class DirectoryHistory;
 
 /// The main window: frame, notebook, menus, status line, and the life of the
 /// program from the first activation to the exit question and shut-down.
@@ -43,6 +44,8 @@ public:
     AttributesPage* attributesPage() const { return m_attributes; }
     FileListCommands* fileListCommands() const { return m_commands; }
     QMenu* PopupMenu1() const { return m_popup; }
+    QMenu* File1() const { return m_file1; }
+    DirectoryHistory* directoryHistory() const { return m_history; }
     /// The about box that Help › About shows; the application owns it.
     void setAboutBox(TZelto_A1* box) { m_aboutBox = box; }
 
@@ -105,6 +108,8 @@ private:
     void buildFrame();
     void buildMenus();
     void commitData(QSessionManager& manager);
+    /// ProcessSettings on this window's controls.
+    bool processSettings(const QString& mode);
     void showPage(PageIndex page);
     void speedCommand(TStampingSpeed speed);
     /// F1 on the widget with the focus: its help context, or its nearest
@@ -123,6 +128,8 @@ private:
     AttributesPage* m_attributes = nullptr;
     FileListCommands* m_commands = nullptr;
     QMenu* m_popup = nullptr;
+    QMenu* m_file1 = nullptr;
+    DirectoryHistory* m_history = nullptr;
     QAction* m_mmnSelect = nullptr;
     QAction* m_mmnDeselect = nullptr;
     QAction* m_mmnRefresh = nullptr;

@@ -30,6 +30,7 @@ public:
     QAbstractButton* cancelButton() const;
 
     FileListBox* FileListBox2() const { return m_fileList; }
+    DirectoryListBox* DirectoryListBox2() const { return m_directories; }
     Gauge* ggeGauge3() const { return m_gauge; }
     QAbstractButton* btnAttributesSelect() const;
     QAbstractButton* btnAttributesDeSelect() const;
