@@ -1,9 +1,11 @@
 // The help file, its window and the help contexts of controls.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -112,6 +114,7 @@ private Q_SLOTS:
     void f1OpensTheFocusedControlsContext();
     void f1WithShiftCtrlOrAltIsNoHelp();
     void f1InAnOpenMenuDoesNothing();
+    void f1InADropDownListIsItsBoxsHelp();
     void helpButtonsOpenTheirPage_data();
     void helpButtonsOpenTheirPage();
     void contentsAlsoFromTheDateField();
@@ -416,6 +419,21 @@ void TestHelp::f1InAnOpenMenuDoesNothing()
     QCOMPARE(shownContext(*window), 0);
     options->hide();
     window->hide();
+}
+
+void TestHelp::f1InADropDownListIsItsBoxsHelp()
+{
+    TZelto_F1* window = m_main->show();
+    QVERIFY(window);
+    auto* drives = window->findChild<QComboBox*>(QStringLiteral("DriveComboBox1"));
+    drives->setFocus();
+    drives->showPopup();
+    QWidget* list = drives->view();
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_F1);
+    QCOMPARE(shownContext(*window), 103);
+    drives->hidePopup();
+    window->helpViewer()->close();
 }
 
 void TestHelp::helpButtonsOpenTheirPage_data()
