@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "childtest.h"
 #include "cleanstate.h"
 #include "core/platform/dosfiles.h"
 #include "scriptedmessages.h"
@@ -147,34 +148,56 @@ private:
 void TestDosFiles::setThenRead_data()
 {
     QTest::addColumn<int>("startMode");
+    QTest::addColumn<std::optional<QByteArray>>("startStored");
     QTest::addColumn<int>("mask");
     QTest::addColumn<int>("word");
     QTest::addColumn<int>("wordRead");
     QTest::addColumn<int>("modeAfter");
     QTest::addColumn<QByteArray>("stored");
 
-    QTest::newRow("normal") << 0644 << 022 << 0x00 << 0x00 << 0644 << QByteArray("0x0");
-    QTest::newRow("archive") << 0644 << 022 << 0x20 << 0x20 << 0644 << QByteArray("0x20");
-    QTest::newRow("hidden system") << 0644 << 022 << 0x06 << 0x06 << 0644 << QByteArray("0x6");
-    QTest::newRow("hidden archive") << 0600 << 022 << 0x22 << 0x22 << 0600 << QByteArray("0x22");
+    using V = std::optional<QByteArray>;
+    QTest::newRow("normal") << 0644 << V() << 022 << 0x00 << 0x00 << 0644 << QByteArray("0x0");
+    QTest::newRow("archive") << 0644 << V() << 022 << 0x20 << 0x20 << 0644 << QByteArray("0x20");
+    QTest::newRow("hidden system")
+        << 0644 << V() << 022 << 0x06 << 0x06 << 0644 << QByteArray("0x6");
+    QTest::newRow("hidden archive")
+        << 0600 << V() << 022 << 0x22 << 0x22 << 0600 << QByteArray("0x22");
     QTest::newRow("read-only clears every write bit")
-        << 0666 << 022 << 0x01 << 0x01 << 0444 << QByteArray("0x1");
-    QTest::newRow("read-only archive") << 0764 << 022 << 0x21 << 0x21 << 0544 << QByteArray("0x21");
+        << 0666 << V() << 022 << 0x01 << 0x01 << 0444 << QByteArray("0x1");
+    QTest::newRow("read-only archive")
+        << 0764 << V() << 022 << 0x21 << 0x21 << 0544 << QByteArray("0x21");
     QTest::newRow("clearing read-only gives the owner write")
-        << 0444 << 022 << 0x20 << 0x20 << 0644 << QByteArray("0x20");
+        << 0444 << V() << 022 << 0x20 << 0x20 << 0644 << QByteArray("0x20");
     QTest::newRow("clearing read-only follows group read, less the umask")
-        << 0440 << 002 << 0x00 << 0x00 << 0660 << QByteArray("0x0");
+        << 0440 << V() << 002 << 0x00 << 0x00 << 0660 << QByteArray("0x0");
     QTest::newRow("clearing read-only, umask 077")
-        << 0444 << 077 << 0x00 << 0x00 << 0644 << QByteArray("0x0");
+        << 0444 << V() << 077 << 0x00 << 0x00 << 0644 << QByteArray("0x0");
     QTest::newRow("writable file stays as it is")
-        << 0604 << 022 << 0x02 << 0x02 << 0604 << QByteArray("0x2");
+        << 0604 << V() << 022 << 0x02 << 0x02 << 0604 << QByteArray("0x2");
     QTest::newRow("volume and directory bits never set")
-        << 0644 << 022 << 0x3f << 0x27 << 0444 << QByteArray("0x27");
+        << 0644 << V() << 022 << 0x3f << 0x27 << 0444 << QByteArray("0x27");
+    // A read-only file refuses a new value even to its owner.
+    QTest::newRow("read-only kept, nothing stored yet")
+        << 0444 << V() << 022 << 0x01 << 0x01 << 0444 << QByteArray("0x1");
+    QTest::newRow("read-only kept, archive added")
+        << 0444 << V("0x1") << 022 << 0x21 << 0x21 << 0444 << QByteArray("0x21");
+    QTest::newRow("read-only system made read-only hidden")
+        << 0555 << V("0x5") << 022 << 0x03 << 0x03 << 0555 << QByteArray("0x3");
+    QTest::newRow("read-only hidden kept as stored")
+        << 0444 << V("0x3") << 022 << 0x03 << 0x03 << 0444 << QByteArray("0x3");
+    QTest::newRow("only the group may write: made read-only")
+        << 0464 << V() << 022 << 0x21 << 0x21 << 0444 << QByteArray("0x21");
+    QTest::newRow("read-only Samba form keeps its data")
+        << 0444 << V(sambaBlob(3, 0x21, 77)) << 022 << 0x03 << 0x03 << 0444
+        << sambaBlob(3, 0x03, 77);
 }
 
 void TestDosFiles::setThenRead()
 {
+    // The owner's rights, not root's, decide what a file takes.
+    RUN_UNPRIVILEGED();
     QFETCH(int, startMode);
+    QFETCH(std::optional<QByteArray>, startStored);
     QFETCH(int, mask);
     QFETCH(int, word);
     QFETCH(int, wordRead);
@@ -182,7 +205,10 @@ void TestDosFiles::setThenRead()
     QFETCH(QByteArray, stored);
 
     TestDir dir;
-    const QByteArray path = dir.create(kName, TestDir::File().withMode(mode_t(startMode)));
+    const QByteArray path = dir.create(kName);
+    if (startStored)
+        QVERIFY(setRaw(path, *startStored));
+    QCOMPARE(::chmod(path.constData(), mode_t(startMode)), 0);
     const mode_t oldMask = ::umask(mode_t(mask));
     const int rc = FileSetAttr(path, quint16(word));
     ::umask(oldMask);

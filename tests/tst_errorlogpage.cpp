@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "childtest.h"
 #include "cleanstate.h"
 #include "core/errorlog/errorlog.h"
 #include "core/errorlog/errorlogtable.h"
@@ -274,6 +275,24 @@ private Q_SLOTS:
         QCOMPARE(m_messages->take(), QStringList());
         // The path in the table stays as logged.
         QCOMPARE(m_table->fieldAsBytes(QStringLiteral("File Name")), m_dir->filePath("a.txt"));
+    }
+
+    void applyToReadOnlyFilesAsTheirOwner()
+    {
+        // A file that is read-only already refuses a new attribute value even
+        // to its owner; root never sees that.
+        RUN_UNPRIVILEGED();
+        fill({{"keep.txt", dosfiles::attrReadOnly},
+              {"add.txt", quint16(dosfiles::attrReadOnly | dosfiles::attrArchive)},
+              {"clear.txt", 0}});
+        for (const QByteArray name : {"keep.txt", "add.txt", "clear.txt"})
+            QCOMPARE(dosfiles::FileSetAttr(m_dir->filePath(name), dosfiles::attrReadOnly), 0);
+        apply();
+        QCOMPARE(attrOf("keep.txt"), int(dosfiles::attrReadOnly));
+        QCOMPARE(attrOf("add.txt"), int(dosfiles::attrReadOnly | dosfiles::attrArchive));
+        QCOMPARE(attrOf("clear.txt"), 0);
+        QCOMPARE(m_lines.last(), QStringLiteral("Files successfully set: 3 OF 3 ~"));
+        QCOMPARE(m_messages->take(), QStringList());
     }
 
     void applyWithGoneFiles_data()

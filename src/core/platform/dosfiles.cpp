@@ -319,8 +319,15 @@ int FileSetAttr(const QByteArray& path, quint16 attr)
     else if (!(oldMode & 0222))
         newMode = readOnlyMode(oldMode, false, currentUmask());
 
-    // The owner may write the attribute only while the file is writable: so
-    // the value goes first when making it read-only, last when clearing.
+    auto setMode = [&](mode_t mode) -> int {
+        if (mode == oldMode || t.chmod(mode) == 0)
+            return 0;
+        return -errno;
+    };
+    // Nothing to write when the stored value already says it all.
+    if (s.present && value == s.value)
+        return setMode(newMode);
+
     auto writeValue = [&]() -> int {
         if (t.setXattr(value) == 0)
             return 0;
@@ -329,25 +336,34 @@ int FileSetAttr(const QByteArray& path, quint16 attr)
             return 0; // nothing to keep where the file system keeps no attributes
         return -err;
     };
-    auto setMode = [&](mode_t mode) -> int {
-        if (mode == oldMode || t.chmod(mode) == 0)
-            return 0;
-        return -errno;
-    };
-
-    if (readOnly) {
-        if (const int rc = writeValue(); rc < 0)
+    if (!readOnly) {
+        // The value goes last: the owner may write it only while the file is writable.
+        if (const int rc = setMode(newMode); rc < 0)
             return rc;
-        return setMode(newMode);
+        if (const int rc = writeValue(); rc < 0) {
+            if (newMode != oldMode)
+                t.chmod(oldMode);
+            return rc;
+        }
+        return 0;
     }
-    if (const int rc = setMode(newMode); rc < 0)
-        return rc;
-    if (const int rc = writeValue(); rc < 0) {
-        if (newMode != oldMode)
+    // A file that is read-only already refuses the write even to its owner:
+    // the owner's write bit is lent for it, and the mode put back whatever
+    // the write gave.
+    int rc = writeValue();
+    bool lent = false;
+    if (rc == -EACCES && !(oldMode & S_IWUSR) && t.chmod(oldMode | S_IWUSR) == 0) {
+        lent = true;
+        rc = writeValue();
+    }
+    if (rc < 0) {
+        if (lent)
             t.chmod(oldMode);
         return rc;
     }
-    return 0;
+    if (lent && newMode == oldMode)
+        return t.chmod(oldMode) == 0 ? 0 : -errno;
+    return setMode(newMode);
 }
 
 bool FileExists(const QByteArray& path)
