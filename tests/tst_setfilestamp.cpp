@@ -1,10 +1,14 @@
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "childtest.h"
 #include "cleanstate.h"
 #include "core/fileops/setfilestamp.h"
 #include "core/platform/clock.h"
@@ -116,7 +120,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("timeText");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QDateTime>("expected"); // invalid: the time stays
-        const QDateTime zero(QDate(1980, 1, 1), QTime(0, 0, 0));
         QTest::newRow("odd second moves down")
             << "12/21/2026"
             << "1:05:07 PM" << true << QDateTime(QDate(2026, 12, 21), QTime(13, 5, 6));
@@ -129,10 +132,10 @@ private Q_SLOTS:
         QTest::newRow("two-digit year 80")
             << "3/4/80"
             << "0:00" << true << QDateTime(QDate(1980, 3, 4), QTime(0, 0));
-        QTest::newRow("1979 gives the zero stamp") << "12/31/1979"
-                                                   << "10:00" << true << zero;
-        QTest::newRow("2100 gives the zero stamp") << "1/1/2100"
-                                                   << "10:00" << true << zero;
+        QTest::newRow("1979 cannot be stamped") << "12/31/1979"
+                                                << "10:00" << false << QDateTime();
+        QTest::newRow("2100 cannot be stamped") << "1/1/2100"
+                                                << "10:00" << false << QDateTime();
         QTest::newRow("bad date") << "2/30/2026"
                                   << "10:00" << false << QDateTime();
         QTest::newRow("bad time") << "12/21/2026"
@@ -176,10 +179,35 @@ private Q_SLOTS:
             create ? makeFile(dir, name, mode_t(mode)) : QFile::encodeName(dir.path()) + '/' + name;
         if (name == "sub")
             QVERIFY(::mkdir(path.constData(), 0755) == 0);
-        // Also as root, which may open any file for writing.
+        // As root, which may open any file for writing, and as a user, whom
+        // the kernel refuses.
+        if (childtest::runningAsRoot())
+            QVERIFY(childtest::rerunUnprivileged());
         QVERIFY(!SetFileStamp(path, QStringLiteral("12/21/2026"), QStringLiteral("10:00")));
         if (create)
             QCOMPARE(qint64(statOf(path).st_mtim.tv_sec), qint64(kOldTime));
+    }
+
+    void nonFileIsNeverOpened()
+    {
+        // Opening a FIFO or a device has effects of its own (a terminal may
+        // become the controlling one): such an entry fails without an open.
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.path()) + "/pipe";
+        QCOMPARE(::mkfifo(path.constData(), 0666), 0);
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, path.constData(), IN_OPEN) >= 0);
+        char events[512];
+
+        QVERIFY(!SetFileStamp(path, QStringLiteral("12/21/2026"), QStringLiteral("10:00")));
+        QCOMPARE(::read(watch, events, sizeof events), ssize_t(-1));
+        QCOMPARE(errno, EAGAIN);
+
+        // The watch does see an open.
+        ::close(::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+        QVERIFY(::read(watch, events, sizeof events) > 0);
+        ::close(watch);
     }
 
     void nameStampedByItsBytes()

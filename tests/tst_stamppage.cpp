@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "childtest.h"
 #include "cleanstate.h"
 #include "core/errorlog/errorlog.h"
 #include "core/errorlog/errorlogtable.h"
@@ -500,17 +501,37 @@ private Q_SLOTS:
             QVERIFY(list()->selected(i));
     }
 
-    void readOnlyRow()
+    void failureRow_data()
     {
-        makeFiles({"ro.txt"}, {0}, {0});
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("read-only file") << true << "12/21/2026";
+        // The file keeps its real time rather than taking 1980-01-01.
+        QTest::newRow("year before 1980") << false << "12/31/1979";
+        QTest::newRow("year after 2099") << false << "1/1/2100";
+    }
+    void failureRow()
+    {
+        RUN_UNPRIVILEGED();
+        QFETCH(bool, readOnly);
+        QFETCH(QString, date);
+        const QByteArray path = makeFiles({"f.txt"}, {0}, readOnly ? IntList{0} : IntList{})[0];
+        typeStampTexts();
+        m_page->mskInputDate()->setText(date);
+        StatusRecorder recorder(m_label7);
         click();
-        m_messages->take();
+        recorder.sample();
+        QCOMPARE(recorder.texts(),
+                 (QStringList{"Gathering File Information ~", "1 OF 1; Unable to open: F.TXT ~",
+                              "Files successfully stamped: NONE ~"}));
+        QCOMPARE(m_messages->take(), (QStringList{"beep", "beep"}));
+        QCOMPARE(mtimeOf(path), kOld.toSecsSinceEpoch());
         m_table->First();
         QCOMPARE(m_table->RecordCount(), 1);
-        QCOMPARE(m_table->fieldAsBytes(QStringLiteral("File Name")), m_dir->path() + "/ro.txt");
+        QCOMPARE(m_table->fieldAsBytes(QStringLiteral("File Name")), path);
         QVERIFY(m_table->fieldAsBoolean(QStringLiteral("Date Time Error")));
         QVERIFY(!m_table->fieldAsBoolean(QStringLiteral("Attribute Error")));
-        QVERIFY(m_table->fieldAsBoolean(QStringLiteral("FTReadOnly")));
+        QCOMPARE(m_table->fieldAsBoolean(QStringLiteral("FTReadOnly")), readOnly);
     }
 
     void failureNotLogged_data()

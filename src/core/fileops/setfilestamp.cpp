@@ -6,9 +6,14 @@
 
 #include "core/platform/regional.h"
 
+bool DosDateTimeHolds(const QDate& date)
+{
+    return date.isValid() && date.year() >= 1980 && date.year() <= 2099;
+}
+
 DosDateTime PackDosDateTime(const QDate& date, const QTime& time)
 {
-    if (!date.isValid() || !time.isValid() || date.year() < 1980 || date.year() > 2099)
+    if (!DosDateTimeHolds(date) || !time.isValid())
         return {};
     DosDateTime words;
     words.date = quint16(((date.year() - 1980) << 9) | (date.month() << 5) | date.day());
@@ -45,7 +50,9 @@ bool stampOpenFile(int fd, const QString& dateText, const QString& timeText)
         return false;
     const auto date = regional::readDate(dateText);
     const auto time = regional::readTime(timeText);
-    if (!date || !time)
+    // A date the stamp cannot hold fails like one that does not read: the
+    // file keeps its real time rather than taking the all-zero words.
+    if (!date || !time || !DosDateTimeHolds(*date))
         return false;
     const std::time_t when = DosDateTimeToTime(PackDosDateTime(*date, *time));
     if (when == std::time_t(-1))
@@ -63,6 +70,11 @@ bool stampOpenFile(int fd, const QString& dateText, const QString& timeText)
 bool SetFileStamp(const QByteArray& path, const QString& dateText, const QString& timeText)
 {
     if (path.isEmpty() || path.contains('\0'))
+        return false;
+    // Only a regular file is opened: opening a FIFO, a device or a terminal
+    // has effects of its own. The descriptor is checked again.
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
