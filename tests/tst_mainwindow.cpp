@@ -23,7 +23,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -43,6 +42,7 @@
 #include "gui/pages/attributespage.h"
 #include "gui/pages/stamppage.h"
 #include "scriptedmessages.h"
+#include "testdir.h"
 
 namespace {
 
@@ -127,26 +127,23 @@ private Q_SLOTS:
 private:
     std::unique_ptr<TZelto_F1> makeWindow();
     void activate(TZelto_F1& window);
-    QByteArray settingsPath() const
-    {
-        return QFile::encodeName(m_dir->path()) + "/config/Zelto_i1.Ini";
-    }
+    QByteArray settingsPath() const { return m_dir->path() + "/config/Zelto_i1.Ini"; }
     /// A whole run of the program in directory: start-up (the table created
     /// there when missing), then during, then the shut-down.
     void run(const QByteArray& directory, const std::function<void(TZelto_F1&)>& during = {});
 
     ScriptedMessages m_messages;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestDir> m_dir; ///< removed by bytes: some tests make names that are no text
     QString m_oldCwd;
 };
 
 void TestMainWindow::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<TestDir>();
     QVERIFY(m_dir->isValid());
     m_oldCwd = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path() + QStringLiteral("/config")));
+    QVERIFY(::chdir(m_dir->path().constData()) == 0);
+    qputenv("XDG_CONFIG_HOME", m_dir->path() + "/config");
 }
 
 void TestMainWindow::cleanup()
@@ -298,7 +295,7 @@ void TestMainWindow::tableFileNameIgnoresCase()
 
 void TestMainWindow::workingDirectoryNameThatIsNoText()
 {
-    const QByteArray name = QFile::encodeName(m_dir->path()) + "/caf\xe9";
+    const QByteArray name = m_dir->path() + "/caf\xe9";
     QVERIFY(::mkdir(name.constData(), 0700) == 0);
     QVERIFY(::chdir(name.constData()) == 0);
     auto window = makeWindow();
@@ -527,7 +524,7 @@ void TestMainWindow::run(const QByteArray& directory, const std::function<void(T
 
 void TestMainWindow::settingsFileAfterTheFirstRun()
 {
-    run(QFile::encodeName(m_dir->path()), [](TZelto_F1& window) {
+    run(m_dir->path(), [](TZelto_F1& window) {
         // The defaults: no history, hints on, Medium.
         QCOMPARE(captions(window.File1()), QStringList(QStringLiteral("E&xit")));
         QVERIFY(window.ShowHint());
@@ -536,13 +533,13 @@ void TestMainWindow::settingsFileAfterTheFirstRun()
         QCOMPARE(window.state().Sleeper1->Interval(), 500);
     });
     QCOMPARE(readAll(settingsPath()),
-             "[Hints]\nActive=1\n\n[Timer]\nSpeed=2\n\n[History]\nAccess1=" +
-                 QFile::encodeName(m_dir->path()) + "\nAccess2=History\nAccess3=History\n");
+             "[Hints]\nActive=1\n\n[Timer]\nSpeed=2\n\n[History]\nAccess1=" + m_dir->path() +
+                 "\nAccess2=History\nAccess3=History\n");
 }
 
 void TestMainWindow::threeRunsInThreeDirectories()
 {
-    const QByteArray base = QFile::encodeName(m_dir->path());
+    const QByteArray base = m_dir->path();
     for (const char* name : {"/one", "/two", "/three"}) {
         QCOMPARE(::mkdir((base + name).constData(), 0755), 0);
         run(base + name);
@@ -618,14 +615,14 @@ void TestMainWindow::otherLinesOfTheSettingsFileSurviveARun()
                             "  [ hints ]  \r\n  active =  1   ; on\r\n";
     QVERIFY(QDir().mkdir(QStringLiteral("config")));
     QVERIFY(writeAll(settingsPath(), mine));
-    run(QFile::encodeName(m_dir->path()));
+    run(m_dir->path());
     // "1   ; on" is no number, so hints stayed on; the file existed, so no
     // defaults were written, and a history that had no items gets Access1
     // alone.
     QCOMPARE(readAll(settingsPath()),
              "; my notes\r\n[Other Program]\r\nkey = value\r\n\r\n  [ hints ]  \r\n"
              "  active =  1\r\n\r\n[Timer]\r\nSpeed=2\r\n\r\n[History]\r\nAccess1=" +
-                 QFile::encodeName(m_dir->path()) + "\r\n");
+                 m_dir->path() + "\r\n");
 }
 
 void TestMainWindow::settingsReadFailureClosesAfterABeep_data()
@@ -641,11 +638,11 @@ void TestMainWindow::settingsReadFailureClosesAfterABeep()
 {
     QFETCH(QByteArray, directory);
     QFETCH(QByteArray, tableFile);
-    const QByteArray here = QFile::encodeName(m_dir->path()) + directory;
+    const QByteArray here = m_dir->path() + directory;
     if (!directory.isEmpty())
         QCOMPARE(::mkdir(here.constData(), 0700), 0);
     const auto removeHere = qScopeGuard([&] {
-        ::chdir(QFile::encodeName(m_dir->path()).constData());
+        ::chdir(m_dir->path().constData());
         if (!directory.isEmpty()) {
             ::unlink((here + "/a.txt").constData());
             ::unlink((here + "/" + tableFile).constData());
@@ -689,7 +686,7 @@ void TestMainWindow::settingsReadFailureClosesAfterABeep()
 
 void TestMainWindow::settingsWriteFailureWarnsAndTheProgramEnds()
 {
-    run(QFile::encodeName(m_dir->path()));
+    run(m_dir->path());
     const QByteArray before = readAll(settingsPath());
     QCOMPARE(::chmod(settingsPath().constData(), 0444), 0);
     auto window = makeWindow();
@@ -721,7 +718,7 @@ void TestMainWindow::historyItemMovesThePageInFront()
     QFETCH(int, page);
     QFETCH(bool, enabled);
     QFETCH(bool, stampListMoves);
-    const QByteArray base = QFile::encodeName(m_dir->path());
+    const QByteArray base = m_dir->path();
     QCOMPARE(::mkdir((base + "/old").constData(), 0755), 0);
     run(base + "/old");
     run(base + "/old");
@@ -759,7 +756,7 @@ void TestMainWindow::historyItemMovesThePageInFront()
 
 void TestMainWindow::historyItemStandsForItsDirectoryByteForByte()
 {
-    const QByteArray base = QFile::encodeName(m_dir->path());
+    const QByteArray base = m_dir->path();
     // A name with "&" that is no text, in a path longer than 255 bytes.
     const QByteArray parent = base + "/R&D caf\xe9 ";
     const QByteArray odd = parent + "/" + QByteArray(240, 'x');
@@ -785,7 +782,7 @@ void TestMainWindow::historyItemStandsForItsDirectoryByteForByte()
 
 void TestMainWindow::historyDirectoryGoneLeavesBothLists()
 {
-    const QByteArray base = QFile::encodeName(m_dir->path());
+    const QByteArray base = m_dir->path();
     QCOMPARE(::mkdir((base + "/gone").constData(), 0755), 0);
     run(base + "/gone");
     QCOMPARE(::chdir(base.constData()), 0);
