@@ -1,6 +1,7 @@
 #include <QLocale>
 #include <QTest>
 
+#include "childtest.h"
 #include "cleanstate.h"
 #include "core/platform/clock.h"
 #include "core/platform/regional.h"
@@ -27,6 +28,9 @@ Settings preset(const QString& name)
         s.timeSeparator = QStringLiteral(".");
         s.amDesignator = QStringLiteral("fm");
         s.pmDesignator = QStringLiteral("em");
+    } else if (name == QLatin1String("ap")) {
+        s.amDesignator = QStringLiteral("a");
+        s.pmDesignator = QStringLiteral("p");
     } else if (name == QLatin1String("h24")) {
         s.shortDateFormat = QStringLiteral("mm/dd/yyyy");
         s.twentyFourHour = true;
@@ -95,6 +99,46 @@ private Q_SLOTS:
         QCOMPARE(got.hourLeadingZero, expected.hourLeadingZero);
         QCOMPARE(got.amDesignator, expected.amDesignator);
         QCOMPARE(got.pmDesignator, expected.pmDesignator);
+    }
+
+    void settingsFromTheEnvironment_data()
+    {
+        QTest::addColumn<QStringList>("environment"); // name=value
+        QTest::addColumn<Settings>("expected");
+        const Settings de = make("dd/mm/yy", ".", ":", true, true, "AM", "PM");
+        const Settings us = make("m/d/yy", "/", ":", false, false, "AM", "PM");
+        QTest::newRow("nothing set") << QStringList{} << Settings();
+        QTest::newRow("LANG") << QStringList{"LANG=de_DE.UTF-8"} << de;
+        QTest::newRow("LC_TIME under LANG=C")
+            << QStringList{"LANG=C.UTF-8", "LC_TIME=de_DE.UTF-8"} << de;
+        QTest::newRow("LC_TIME under LC_MESSAGES=C")
+            << QStringList{"LANG=en_US.UTF-8", "LC_MESSAGES=C", "LC_TIME=de_DE.UTF-8"} << de;
+        QTest::newRow("C LC_TIME under a regional LANG")
+            << QStringList{"LANG=de_DE.UTF-8", "LC_TIME=C.UTF-8"} << Settings();
+        QTest::newRow("POSIX LC_TIME")
+            << QStringList{"LANG=en_US.UTF-8", "LC_TIME=POSIX"} << Settings();
+        QTest::newRow("LC_ALL over LC_TIME")
+            << QStringList{"LC_ALL=en_US.UTF-8", "LC_TIME=de_DE.UTF-8"} << us;
+        QTest::newRow("empty LC_ALL counts as unset")
+            << QStringList{"LC_ALL=", "LANG=C", "LC_TIME=de_DE.UTF-8"} << de;
+    }
+    void settingsFromTheEnvironment()
+    {
+        // Through a process started with the variables, as the user starts
+        // the program, not through a locale object made by name.
+        QFETCH(QStringList, environment);
+        QFETCH(Settings, expected);
+        if (!childtest::inChild()) {
+            childtest::Options options;
+            options.clearLocale = true;
+            for (const QString& pair : environment)
+                options.environment.insert(pair.section(QLatin1Char('='), 0, 0),
+                                           pair.section(QLatin1Char('='), 1));
+            QVERIFY(childtest::rerunCurrentTest(options));
+            return;
+        }
+        regional::setSettings(std::nullopt);
+        QCOMPARE(regional::settings(), expected);
     }
 
     void settingsReplaceable()
@@ -283,6 +327,17 @@ private Q_SLOTS:
                                     << "09:03:04" << QTime(9, 3, 4);
         QTest::newRow("de PM under a 24-hour clock") << "de"
                                                      << "1:05 PM" << QTime(13, 5);
+        // Regional designators that are the first letters of AM and PM.
+        QTest::newRow("a/p: PM") << "ap"
+                                 << "1:05 PM" << QTime(13, 5);
+        QTest::newRow("a/p: am") << "ap"
+                                 << "11:05 am" << QTime(11, 5);
+        QTest::newRow("a/p: regional p") << "ap"
+                                         << "1:05:07 P" << QTime(13, 5, 7);
+        QTest::newRow("a/p: regional a") << "ap"
+                                         << "12:05 a" << QTime(0, 5);
+        QTest::newRow("a/p: PMX") << "ap"
+                                  << "1:05 PMX" << QTime();
     }
     void readTime()
     {

@@ -1,5 +1,9 @@
 #include "core/platform/regional.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include <QLocale>
 
 #include "core/platform/clock.h"
@@ -105,6 +109,9 @@ public:
         return false;
     }
 
+    qsizetype position() const { return m_pos; }
+    void setPosition(qsizetype at) { m_pos = at; }
+
     bool atEndAfterSpaces()
     {
         skipSpaces();
@@ -195,10 +202,23 @@ Settings fromLocale(const QLocale& locale)
     return s;
 }
 
+QLocale timeLocale()
+{
+    // QLocale::system() takes its formats from here too, but its language
+    // from the message locale: LANG=C with a regional LC_TIME would count as
+    // no regional settings at all.
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            return QLocale(name);
+    }
+    return QLocale::c();
+}
+
 const Settings& settings()
 {
     if (!g_settings)
-        g_settings = fromLocale(QLocale::system());
+        g_settings = fromLocale(timeLocale());
     return *g_settings;
 }
 
@@ -321,14 +341,25 @@ std::optional<QTime> readTime(const QString& text, const Settings& s)
     if (scan.symbol(s.timeSeparator) && !scan.number(second))
         return std::nullopt;
 
+    // The designator must end the text: a regional "p" must not take the P
+    // of "PM" and leave its M, so the longer of two that start alike wins.
+    const QString am = QStringLiteral("AM");
+    const QString pm = QStringLiteral("PM");
+    std::pair<const QString*, int> designators[] = {
+        {&s.amDesignator, 0}, {&am, 0}, {&s.pmDesignator, 12}, {&pm, 12}};
+    std::stable_sort(
+        std::begin(designators), std::end(designators),
+        [](const auto& a, const auto& b) { return a.first->size() > b.first->size(); });
     int base = -1;
-    if (scan.symbol(s.amDesignator, Qt::CaseInsensitive) ||
-        scan.symbol(QStringLiteral("AM"), Qt::CaseInsensitive))
-        base = 0;
-    else if (scan.symbol(s.pmDesignator, Qt::CaseInsensitive) ||
-             scan.symbol(QStringLiteral("PM"), Qt::CaseInsensitive))
-        base = 12;
-    if (!scan.atEndAfterSpaces())
+    for (const auto& [designator, hours] : designators) {
+        const qsizetype at = scan.position();
+        if (scan.symbol(*designator, Qt::CaseInsensitive) && scan.atEndAfterSpaces()) {
+            base = hours;
+            break;
+        }
+        scan.setPosition(at);
+    }
+    if (base < 0 && !scan.atEndAfterSpaces())
         return std::nullopt;
     if (base >= 0) {
         if (hour < 1 || hour > 12)

@@ -29,7 +29,11 @@ struct Settings
 /// The settings of locale; the C/POSIX locale has none and gives the defaults.
 Settings fromLocale(const QLocale& locale);
 
-/// The settings in force: read from QLocale::system() on first use, unless
+/// The locale that gives the date and time formats: LC_ALL, else LC_TIME,
+/// else LANG, as the C library orders them; C when none is set.
+QLocale timeLocale();
+
+/// The settings in force: read from timeLocale() on first use, unless
 /// replaced.
 const Settings& settings();
 /// Replaces the settings in force (tests); std::nullopt reads the system's
