@@ -725,42 +725,57 @@ private Q_SLOTS:
     void exitChecks_data()
     {
         QTest::addColumn<bool>("timeField");
+        QTest::addColumn<bool>("clock24");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("held");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("after");
         const QString format =
             QStringLiteral("Warning: Please enter Time\ras follows:\r\r\"HH:MM:SS [AM|PM]\".");
-        QTest::newRow("date good") << false << "12/21/2026"
+        QTest::newRow("date good") << false << false << "12/21/2026"
                                    << "12/21/2026" << QStringList{} << "12/21/2026";
-        QTest::newRow("date two numbers") << false << "3/4"
+        QTest::newRow("date two numbers") << false << false << "3/4"
                                           << "3/4" << QStringList{} << "3/4";
-        QTest::newRow("date the stamp cannot hold") << false << "1/1/1979"
+        QTest::newRow("date the stamp cannot hold") << false << false << "1/1/1979"
                                                     << "1/1/1979" << QStringList{} << "1/1/1979";
-        QTest::newRow("date bad") << false << "2/30/2026"
+        QTest::newRow("date bad") << false << false << "2/30/2026"
                                   << "2/30/2026" << QStringList{"beep", "Warning: Invalid Date."}
                                   << "12/21/26";
         QTest::newRow("date letters held upper")
-            << false << "abc"
+            << false << false << "abc"
             << "ABC" << QStringList{"beep", "Warning: Invalid Date."} << "12/21/26";
-        QTest::newRow("time PM") << true << "1:05 PM"
+        QTest::newRow("time PM") << true << false << "1:05 PM"
                                  << "1:05 PM" << QStringList{} << "1:05 PM";
-        QTest::newRow("time pm held upper") << true << "1:05 pm"
+        QTest::newRow("time pm held upper") << true << false << "1:05 pm"
                                             << "1:05 PM" << QStringList{} << "1:05 PM";
         QTest::newRow("time 13 PM")
-            << true << "13:00 PM"
+            << true << false << "13:00 PM"
             << "13:00 PM" << QStringList{"beep", "Warning: Invalid Time."} << "10:00:00 AM";
         QTest::newRow("time without designator")
-            << true << "13:05:07"
+            << true << false << "13:05:07"
             << "13:05:07" << QStringList{"beep", format} << "10:00:00 AM";
+        // Under a 24-hour clock the field's own texts carry no designator.
+        QTest::newRow("24-hour clock: own text") << true << true << "22:38:02"
+                                                 << "22:38:02" << QStringList{} << "22:38:02";
+        QTest::newRow("24-hour clock: AM still passes") << true << true << "1:05 am"
+                                                        << "1:05 AM" << QStringList{} << "1:05 AM";
+        QTest::newRow("24-hour clock: bad time")
+            << true << true << "25:00"
+            << "25:00" << QStringList{"beep", "Warning: Invalid Time."} << "10:00:00";
     }
     void exitChecks()
     {
         QFETCH(bool, timeField);
+        QFETCH(bool, clock24);
         QFETCH(QString, typed);
         QFETCH(QString, held);
         QFETCH(QStringList, messages);
         QFETCH(QString, after);
+        if (clock24) {
+            regional::Settings settings;
+            settings.twentyFourHour = true;
+            regional::setSettings(settings);
+        }
         showActive();
         QLineEdit* field = timeField ? m_page->mskInputTime() : m_page->mskInputDate();
         field->setFocus();

@@ -345,7 +345,9 @@ void StampPage::mskInputTimeExit()
         m_timeEdit->setText(regional::formatTime(clk::now().time()));
         msg::silentAbort();
     }
-    if (text.endsWith(QLatin1String("AM")) || text.endsWith(QLatin1String("PM")))
+    // Under a 24-hour clock the field's own texts carry no designator.
+    if (regional::settings().twentyFourHour || text.endsWith(QLatin1String("AM")) ||
+        text.endsWith(QLatin1String("PM")))
         return;
     msg::beep();
     msg::box(msg::Kind::Warning,
