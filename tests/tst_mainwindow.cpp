@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
@@ -74,6 +75,23 @@ bool writeAll(const QByteArray& path, const QByteArray& text)
     return ::close(fd) == 0 && written;
 }
 
+/// The pixels that differ clearly (by a quarter of a colour channel or
+/// more) between two pictures of one widget.
+int clearlyChangedPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            changed += qMax(qAbs(p.red() - q.red()),
+                            qMax(qAbs(p.green() - q.green()), qAbs(p.blue() - q.blue()))) >= 64;
+        }
+    }
+    return changed;
+}
+
 /// The captions of the File menu's items, "-" for a separator.
 QStringList captions(const QMenu* menu)
 {
@@ -110,6 +128,8 @@ private Q_SLOTS:
     void editMenuFollowsPage_data();
     void editMenuFollowsPage();
     void escapePressesThePagesCancelButton();
+    void everyTabStopShowsTheFocus_data();
+    void everyTabStopShowsTheFocus();
 
     void settingsFileAfterTheFirstRun();
     void threeRunsInThreeDirectories();
@@ -504,6 +524,58 @@ void TestMainWindow::escapePressesThePagesCancelButton()
              QStringList({QStringLiteral("beep"),
                           QStringLiteral("Warning: Selected files not found\rfor de-selection.")}));
     QCOMPARE(state.CancelRequested, quint8(0));
+    window->hide();
+}
+
+void TestMainWindow::everyTabStopShowsTheFocus_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("Stamp") << int(pgStamp);
+    QTest::newRow("Calendar") << int(pgCalendar);
+    QTest::newRow("Error Log") << int(pgErrorLog);
+    QTest::newRow("Attributes") << int(pgAttributes);
+}
+
+void TestMainWindow::everyTabStopShowsTheFocus()
+{
+    QFETCH(int, page);
+    auto window = makeWindow();
+    m_messages.answer(msg::Answer::Ok);
+    activate(*window);
+    m_messages.take();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTabWidget* notebook = window->state().TabbedNotebook1;
+    notebook->setCurrentIndex(page);
+    // Styles draw most focus frames only once the keyboard has moved the focus.
+    notebook->tabBar()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(notebook->tabBar(), Qt::Key_Tab);
+
+    // Round the window once by Tab: each stop must look different while it
+    // holds the focus than once the focus has moved on.
+    QWidget* const first = QApplication::focusWidget();
+    QVERIFY(first);
+    QStringList stops;
+    QWidget* stop = first;
+    do {
+        QVERIFY2(stops.size() < 60, qPrintable(stops.join(QLatin1String(", "))));
+        const QImage focused = stop->grab().toImage();
+        QTest::keyClick(stop, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        QVERIFY(next && next != stop);
+        const QString name = stop->objectName().isEmpty()
+                                 ? QString::fromLatin1(stop->metaObject()->className())
+                                 : stop->objectName();
+        stops << name;
+        QVERIFY2(stop == notebook->tabBar() || notebook->currentWidget()->isAncestorOf(stop),
+                 qPrintable(QStringLiteral("%1 is a Tab stop off the page").arg(name)));
+        QVERIFY2(clearlyChangedPixels(focused, stop->grab().toImage()) >= 24,
+                 qPrintable(QStringLiteral("no focus shown on %1 (stops: %2)")
+                                .arg(name, stops.join(QLatin1String(", ")))));
+        stop = next;
+    } while (stop != first);
+    QVERIFY(m_messages.take().isEmpty());
     window->hide();
 }
 

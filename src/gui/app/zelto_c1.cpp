@@ -128,6 +128,8 @@ void TZelto_F1::buildFrame()
 {
     m_scrollBox = new QScrollArea(this);
     m_scrollBox->setObjectName(QStringLiteral("ScrollBox1"));
+    // It holds the pages and is never a Tab stop of its own.
+    m_scrollBox->setFocusPolicy(Qt::NoFocus);
     m_scrollBox->setFrameShape(QFrame::NoFrame);
     m_scrollBox->setWidgetResizable(true);
     m_scrollBox->setFixedSize(364, 266);

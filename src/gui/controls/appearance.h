@@ -21,4 +21,11 @@ QFont boldFont(const QString& family, int pixels);
 /// box titles) and its button text (tab captions).
 void setTextColour(QWidget* widget, const QColor& colour);
 
+/// Frames the widget along its outer edge while it has the focus, in the
+/// outline that the style gives a focused line edit or combo box: for the
+/// controls whose own look shows no focus (lists, whose current entry may
+/// be highlighted or missing, scroll bars, button rows). The frame is drawn
+/// over the widget's own painting, not over its children.
+void showFocusFrame(QWidget* widget);
+
 } // namespace appearance

@@ -7,11 +7,14 @@
 #include "core/errorlog/errorlogtable.h"
 #include "core/platform/dispatch.h"
 #include "core/platform/messages.h"
+#include "gui/controls/appearance.h"
 #include "gui/controls/datasource.h"
 
 DbNavigator::DbNavigator(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::TabFocus);
+    // The pressed look of the button in hand does not show on a disabled one.
+    appearance::showFocusFrame(this);
     struct Def
     {
         const char* name;
@@ -115,11 +118,13 @@ void DbNavigator::updateButtons()
 
 void DbNavigator::layoutButtons()
 {
-    const int w = width() / ButtonCount;
+    // A pixel all round stays free for the focus frame.
+    const QRect area = rect().adjusted(1, 1, -1, -1);
+    const int w = area.width() / ButtonCount;
     for (int i = 0; i < ButtonCount; ++i) {
-        const int x = i * w;
-        const int right = i == ButtonCount - 1 ? width() : x + w;
-        m_buttons[std::size_t(i)]->setGeometry(x, 0, right - x, height());
+        const int x = area.left() + i * w;
+        const int right = i == ButtonCount - 1 ? area.right() + 1 : x + w;
+        m_buttons[std::size_t(i)]->setGeometry(x, area.top(), right - x, area.height());
     }
 }
 

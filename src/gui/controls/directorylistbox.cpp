@@ -10,6 +10,7 @@
 #include "core/platform/dispatch.h"
 #include "core/platform/errors.h"
 #include "core/platform/paths.h"
+#include "gui/controls/appearance.h"
 #include "gui/controls/filelistbox.h"
 
 namespace {
@@ -22,6 +23,8 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+    // The current entry is highlighted, so its own focus mark does not show.
+    appearance::showFocusFrame(this);
     m_directory = paths::currentDirectory();
     if (m_directory.isEmpty())
         m_directory = QByteArrayLiteral("/");

@@ -18,6 +18,7 @@
 
 #include "core/platform/errors.h"
 #include "core/platform/paths.h"
+#include "gui/controls/appearance.h"
 
 namespace {
 
@@ -131,6 +132,8 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), m_model(new FileL
     setItemDelegate(new FileListDelegate(this));
     setModel(m_model);
     setFocusPolicy(Qt::StrongFocus);
+    // An empty list, or a highlighted current entry, shows no focus of its own.
+    appearance::showFocusFrame(this);
 
     m_directory = paths::currentDirectory();
     if (m_directory.isEmpty())
