@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -399,6 +402,71 @@ private Q_SLOTS:
         m_page->ScrollBar1()->setValue(position);
         QCOMPARE(m_page->lblStampingSpeed()->text(), caption);
         QCOMPARE(m_sleeper->Interval(), interval);
+    }
+
+    void speedKeys_data()
+    {
+        QTest::addColumn<int>("key"); // 0: a click on the right arrow button
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("Right toward Fast") << int(Qt::Key_Right) << 2 << 3;
+        QTest::newRow("Down toward Fast") << int(Qt::Key_Down) << 1 << 2;
+        QTest::newRow("Left toward Slow") << int(Qt::Key_Left) << 2 << 1;
+        QTest::newRow("Up toward Slow") << int(Qt::Key_Up) << 3 << 2;
+        QTest::newRow("Right at Fast stays") << int(Qt::Key_Right) << 3 << 3;
+        QTest::newRow("right arrow button toward Fast") << 0 << 2 << 3;
+    }
+    void speedKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        showActive();
+        QScrollBar* bar = m_page->ScrollBar1();
+        bar->setValue(from);
+        bar->setFocus(Qt::TabFocusReason);
+        if (key != 0) {
+            QTest::keyClick(bar, Qt::Key(key));
+        } else {
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.orientation = bar->orientation();
+            option.minimum = bar->minimum();
+            option.maximum = bar->maximum();
+            option.sliderPosition = option.sliderValue = bar->value();
+            option.singleStep = bar->singleStep();
+            option.pageStep = bar->pageStep();
+            const QRect arrow = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                             QStyle::SC_ScrollBarAddLine, bar);
+            QTest::mouseClick(bar, Qt::LeftButton, {}, arrow.center());
+        }
+        QCOMPARE(bar->value(), to);
+        QCOMPARE(m_page->lblStampingSpeed()->text(),
+                 QStringList({"Slow", "Medium", "Fast"}).at(to - 1));
+    }
+
+    void speedCaptionKeepsTheColumn()
+    {
+        // The page as large as the notebook shows it.
+        m_page->setFixedSize(360, 227);
+        showActive();
+        QScrollBar* bar = m_page->ScrollBar1();
+        const QList<QWidget*> watched = {m_page->btnStampSelect(), m_page->btnStampDeSelect(), bar,
+                                         m_page->FileListBox1()};
+        const auto place = [&] {
+            // Each nested layout asks again in turn.
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QList<QRect> out;
+            for (QWidget* w : watched)
+                out << QRect(w->mapTo(m_page.get(), QPoint(0, 0)), w->size());
+            return out;
+        };
+        const QList<QRect> medium = place();
+        for (int position : {1, 3, 2}) {
+            bar->setValue(position);
+            QCOMPARE(place(), medium);
+        }
     }
 
     void emptyOrNothingSelected_data()

@@ -29,6 +29,7 @@
 #include "gui/controls/filelistbox.h"
 #include "gui/controls/filtercombobox.h"
 #include "gui/controls/gauge.h"
+#include "gui/controls/scrollbar.h"
 #include "gui/pages/filtertext.h"
 #include "gui/pages/mainstate.h"
 #include "gui/pages/pagesupport.h"
@@ -44,6 +45,13 @@ using pagesupport::setHelp;
 const QColor kBlue(0x00, 0x00, 0xff);
 /// Height of the page's one-line controls; the page has about 200 pixels.
 constexpr int kRowHeight = 20;
+
+/// The speed bar's positions 1 to 3: the caption and the pause after each file.
+constexpr struct
+{
+    const char* caption;
+    qint32 interval;
+} kSpeeds[] = {{"Slow", 1000}, {"Medium", 500}, {"Fast", 1}};
 
 /// Keeps the field's letters in upper case, typed or written by program.
 class UpperCaseValidator final : public QValidator
@@ -149,8 +157,16 @@ void StampPage::buildControls()
     QLabel* label15 = makeLabel(panel4, "Label15", QStringLiteral("Stamping Speed: "));
     m_speedLabel = makeLabel(panel4, "lblStampingSpeed", QStringLiteral("Medium"), kMaroon);
     m_speedLabel->setAlignment(Qt::AlignCenter);
+    // As wide as its widest caption, so a new caption moves nothing on the page.
+    {
+        const QFontMetrics metrics(m_speedLabel->font());
+        int widest = 0;
+        for (const auto& speed : kSpeeds)
+            widest = qMax(widest, metrics.horizontalAdvance(QLatin1String(speed.caption)));
+        m_speedLabel->setMinimumWidth(widest + 2 * m_speedLabel->margin());
+    }
     m_speedLabel->setToolTip(QStringLiteral("Speed of file stamping"));
-    m_scrollBar = new QScrollBar(Qt::Horizontal, panel4);
+    m_scrollBar = new ScrollBar(Qt::Horizontal, panel4);
     setHelp(m_scrollBar, "ScrollBar1", QStringLiteral("Select Stamping speed"), 106);
     m_scrollBar->setRange(1, 3);
     m_scrollBar->setSingleStep(1);
