@@ -74,9 +74,9 @@ private:
             QVERIFY(!m_dir->create(w.name, f).isEmpty());
             m_now = m_now.addMSecs(10);
             QVERIFY(LogFailure(*m_table, QStringLiteral("AttributesPanel"), dirSlash(), w.name));
-            QVERIFY(m_table->Locate(
-                {m_dir->filePath(w.name), m_now.date(),
-                 QTime::fromMSecsSinceStartOfDay(m_now.time().msecsSinceStartOfDay() / 10 * 10)}));
+            QVERIFY(m_table->Locate(ErrorLogKey::of(
+                m_dir->filePath(w.name), m_now.date(),
+                QTime::fromMSecsSinceStartOfDay(m_now.time().msecsSinceStartOfDay() / 10 * 10))));
             m_table->Edit();
             m_table->setFieldAsBoolean(QStringLiteral("FTSystem"), w.flags & dosfiles::attrSystem);
             m_table->setFieldAsBoolean(QStringLiteral("FTHidden"), w.flags & dosfiles::attrHidden);
@@ -526,11 +526,11 @@ private Q_SLOTS:
             if (!line.startsWith(QLatin1String("1 OF 2; successfully set")))
                 return;
             m_table->Last();
-            const ErrorLogKey b = *m_table->currentKey();
+            const ErrorLogValues b = m_table->currentValues();
             m_table->Insert();
-            m_table->setFieldAsBytes(QStringLiteral("File Name"), b.fileName);
-            m_table->setFieldAsDate(QStringLiteral("Date"), b.date);
-            m_table->setFieldAsTime(QStringLiteral("Time"), b.time);
+            m_table->setFieldAsBytes(QStringLiteral("File Name"), b[0].toByteArray());
+            m_table->setFieldAsDate(QStringLiteral("Date"), b[1].toDate());
+            m_table->setFieldAsTime(QStringLiteral("Time"), b[2].toTime());
         };
         m_messages->answer(msg::Answer::Ok);
         apply();
@@ -667,7 +667,7 @@ private Q_SLOTS:
         QCOMPARE(bar->maximum(), 60 - cap);
         for (const int value : {10, 11, 9, 9 + cap, 40, 0}) {
             bar->setValue(value);
-            QCOMPARE(grid->visibleRows().first().key.fileName,
+            QCOMPARE(grid->visibleRows().first().key.fileName.bytes,
                      m_dir->filePath("f" + QByteArray::number(100 + value)));
         }
         QCOMPARE(*m_table->currentKey(), current);

@@ -23,7 +23,16 @@ void setDiskFreeSource(DiskFreeSource source)
 bool CreateErrorLogTable(ErrorLogTable& table, const QString& tableName)
 {
     bool result = true;
-    const QByteArray directory = table.database() ? table.database()->directory() : QByteArray(".");
+    ErrorLogDatabase* database = table.database();
+    if (database && !database->Connected()) {
+        try {
+            database->Open();
+        } catch (const DatabaseError&) {
+        }
+    }
+    // Asked through the held directory: its own path may be too long to use.
+    const QByteArray directory =
+        database && database->Connected() ? database->reachablePath() : QByteArray(".");
     const qint64 free =
         errorlog::g_diskFree ? errorlog::g_diskFree(directory) : dosfiles::DiskFree(directory);
     // An unreadable figure (-1) is no proof of a full disk: the creation

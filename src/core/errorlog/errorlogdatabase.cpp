@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 
 #include "core/errorlog/errorlogtable.h"
+#include "core/errorlog/heldvfs.h"
 #include "core/errorlog/tableschema.h"
 #include "core/platform/errors.h"
 
@@ -75,7 +76,7 @@ void ErrorLogDatabase::Close()
 
 QString ErrorLogDatabase::pathOf(const QByteArray& fileName) const
 {
-    return QFile::decodeName(m_reachedAs + '/' + fileName);
+    return errorlog::sqliteName(m_reachedAs + '/' + fileName);
 }
 
 QString ErrorLogDatabase::shownPath(const QByteArray& fileName) const

@@ -17,8 +17,9 @@ class ErrorLogDatabase final : public QObject
 public:
     /// Connects at once (as the main window loads) on directory.
     explicit ErrorLogDatabase(const QString& directory, QObject* parent = nullptr);
-    /// The same for a directory given as native bytes (such as getcwd()'s),
-    /// which need not be valid in any encoding.
+    /// The same for a directory given as native bytes, which need not be
+    /// valid in any encoding; "." is the working directory, reached however
+    /// long its path is.
     explicit ErrorLogDatabase(const QByteArray& directory, QObject* parent = nullptr);
     ~ErrorLogDatabase() override;
 
@@ -37,13 +38,16 @@ public:
 
     /// The Qt Sql connection name, unique per object.
     QString connectionName() const { return m_connectionName; }
+    /// The held directory as a path this process can use whatever the
+    /// length of its own path ("/proc/self/fd/N"); only while connected.
+    QByteArray reachablePath() const { return m_reachedAs; }
 
 private:
     friend class ErrorLogTable;
     /// The held directory; -1 while not connected.
     int directoryFd() const { return m_directoryFd; }
-    /// The name by which this process opens fileName of the directory
-    /// (fileName valid UTF-8); only while connected.
+    /// The name by which Qt Sql opens fileName of the directory through
+    /// SQLite; only while connected.
     QString pathOf(const QByteArray& fileName) const;
     /// directory/fileName, for messages.
     QString shownPath(const QByteArray& fileName) const;

@@ -18,32 +18,140 @@
 
 using namespace errorlog;
 
+namespace {
+
+/// Rows read at once by a step past the rows in hand.
+constexpr int kBatch = 64;
+
+QString storedColumns()
+{
+    QString columns;
+    for (int i = 0; i < ErrorLogStoredFields; ++i)
+        columns += QStringLiteral("%1\"%2\"")
+                       .arg(i ? QStringLiteral(",") : QString(), QLatin1String(kFields[i].name));
+    return columns;
+}
+
+/// "coalesce(...)" for the key fields, "?" for the others.
+QString storedParameters(const QString& separatorAndName)
+{
+    QString out;
+    const QString stored = QStringLiteral("coalesce(CAST(? AS TEXT),?)");
+    for (int i = 0; i < ErrorLogStoredFields; ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        if (!separatorAndName.isEmpty())
+            out += QStringLiteral("\"%1\"=").arg(QLatin1String(kFields[i].name));
+        out += i < 3 ? stored : QStringLiteral("?");
+    }
+    return out;
+}
+
+} // namespace
+
 ErrorLogStatements::ErrorLogStatements(const QSqlDatabase& db)
 {
-    const QString key = keyColumns();
-    const QString byKey = key + QStringLiteral(" = (?,?,?)");
-    first = prepared(db, selectSql({}, false, QStringLiteral("1")));
-    last = prepared(db, selectSql({}, true, QStringLiteral("1")));
-    next = prepared(db, selectSql(key + QStringLiteral(" > (?,?,?)"), false, QStringLiteral("1")));
-    prior = prepared(db, selectSql(key + QStringLiteral(" < (?,?,?)"), true, QStringLiteral("1")));
-    locate = prepared(db, selectSql(byKey, false, QStringLiteral("1")));
-    QString columns;
-    QString sets;
-    for (int i = 0; i < ErrorLogStoredFields; ++i) {
-        const QString comma = i ? QStringLiteral(",") : QString();
-        columns += QStringLiteral("%1\"%2\"").arg(comma, QLatin1String(kFields[i].name));
-        sets += QStringLiteral("%1\"%2\"=?").arg(comma, QLatin1String(kFields[i].name));
-    }
-    insert = prepared(db, QStringLiteral("INSERT INTO ZELTO_T1 (") + columns +
-                              QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    update = prepared(db, QStringLiteral("UPDATE ZELTO_T1 SET ") + sets +
-                              QStringLiteral(" WHERE ") + byKey);
-    remove = prepared(db, QStringLiteral("DELETE FROM ZELTO_T1 WHERE ") + byKey);
+    const QString one = QStringLiteral("1");
+    const QString some = QStringLiteral("?");
+    first = prepared(db, selectSql({}, false, one));
+    last = prepared(db, selectSql({}, true, one));
+    next = prepared(db, selectSql(keyCondition(">"), false, one));
+    prior = prepared(db, selectSql(keyCondition("<"), true, one));
+    locate = prepared(db, selectSql(keyCondition("="), false, one));
+    insert =
+        prepared(db, QStringLiteral("INSERT INTO ZELTO_T1 (") + storedColumns() +
+                         QStringLiteral(") VALUES (") + storedParameters({}) + QStringLiteral(")"));
+    update = prepared(db, QStringLiteral("UPDATE ZELTO_T1 SET ") +
+                              storedParameters(QStringLiteral("=")) + QStringLiteral(" WHERE ") +
+                              keyCondition("="));
+    remove = prepared(db, QStringLiteral("DELETE FROM ZELTO_T1 WHERE ") + keyCondition("="));
+    firstRows = prepared(db, selectSql({}, false, some));
+    lastRows = prepared(db, selectSql({}, true, some));
+    rowsAfter = prepared(db, selectSql(keyCondition(">"), false, some));
+    rowsFrom = prepared(db, selectSql(keyCondition(">="), false, some));
+    rowsBefore = prepared(db, selectSql(keyCondition("<"), true, some));
+    rowAtStart = prepared(db, selectSql({}, false, QStringLiteral("1 OFFSET ?")));
+    rowAtEnd = prepared(db, selectSql({}, true, QStringLiteral("1 OFFSET ?")));
+    dataVersion = prepared(db, QStringLiteral("PRAGMA data_version"));
+    storedCount = prepared(db, QStringLiteral("SELECT \"Rows\" FROM ZELTO_T1_ROWS"));
 }
 
 void errorlog::failClosed()
 {
     fail(QStringLiteral("Cannot perform this operation on a closed dataset."));
+}
+
+// --- operations and what the controls hear ---------------------------------
+
+ErrorLogTable::Operation::Operation(ErrorLogTable& table) : m_table(table)
+{
+    if (m_table.m_cursor->depth++ == 0) {
+        m_table.m_cursor->wait.restart();
+        m_table.m_cursor->versionChecked = false;
+    }
+}
+
+ErrorLogTable::Operation::~Operation()
+{
+    if (--m_table.m_cursor->depth == 0)
+        m_table.operationEnded();
+}
+
+void ErrorLogTable::announceState()
+{
+    m_cursor->stateToAnnounce = true;
+}
+
+void ErrorLogTable::announceRow(int field)
+{
+    int& row = m_cursor->rowToAnnounce;
+    row = row == -2 || row == field ? field : -1;
+}
+
+void ErrorLogTable::announceCalc()
+{
+    m_cursor->calcToAnnounce = true;
+}
+
+void ErrorLogTable::announceDelete()
+{
+    m_cursor->deleteToAnnounce = true;
+}
+
+void ErrorLogTable::operationEnded()
+{
+    Private& c = *m_cursor;
+    const bool state = std::exchange(c.stateToAnnounce, false);
+    const bool deleted = std::exchange(c.deleteToAnnounce, false);
+    const bool calc = std::exchange(c.calcToAnnounce, false);
+    const int row = std::exchange(c.rowToAnnounce, -2);
+    // Handlers may start operations of their own; each announces itself.
+    if (state && !c.disabled)
+        Q_EMIT stateChanged();
+    if (deleted)
+        Q_EMIT AfterDelete();
+    if (calc)
+        Q_EMIT CalcFields();
+    if (row != -2 && !c.disabled) {
+        Q_EMIT dataChanged();
+        Q_EMIT recordChanged(row);
+    }
+}
+
+/// The state changed and the current row is shown afresh (its calculated
+/// fields too, when there is one).
+void ErrorLogTable::stateAndRowShown()
+{
+    announceState();
+    if (m_cursor->hasCurrent)
+        announceCalc();
+    announceRow();
+}
+
+void ErrorLogTable::rowFetched()
+{
+    announceCalc();
+    announceRow();
 }
 
 // --- opening, closing, creating ------------------------------------------
@@ -57,6 +165,7 @@ ErrorLogTable::ErrorLogTable(ErrorLogDatabase* database, QObject* parent)
 
 ErrorLogTable::~ErrorLogTable()
 {
+    m_cursor->disabled = 1; // nobody listens any more
     Close();
     if (m_database)
         m_database->m_dataSets.removeAll(this);
@@ -84,7 +193,7 @@ QString ErrorLogTable::filePath() const
         return m_tableName + QStringLiteral(".Db");
     if (m_database->directoryFd() < 0)
         return m_database->shownPath(fileName());
-    return m_database->pathOf(fileName());
+    return QFile::decodeName(m_database->reachablePath() + '/' + fileName());
 }
 
 bool ErrorLogTable::FileExists() const
@@ -128,6 +237,8 @@ void ErrorLogTable::Open()
         return;
     if (!m_database)
         fail(QStringLiteral("No database for table %1.").arg(m_tableName));
+    Operation operation(*this);
+    BusyWait& wait = m_cursor->wait;
     m_database->Open();
     const QByteArray file = fileName();
     const QString shown = m_database->shownPath(file);
@@ -135,24 +246,27 @@ void ErrorLogTable::Open()
         fail(QStringLiteral("Table %1 does not exist.").arg(shown));
 
     // Everything that can fail comes first; the statements go before the
-    // connection they run on when one of them fails.
+    // connection they run on when one of them fails. Nothing here reads
+    // every row: a large table opens as fast as a small one.
     TableConnection connection(m_database->connectionName() + QStringLiteral("/") +
                                    QString::number(nextConnectionSerial()),
-                               m_database->pathOf(file), shown, Layout::Check);
-    auto statements = std::make_unique<ErrorLogStatements>(connection.database());
-    qint32 count = 0;
-    {
-        QSqlQuery q(connection.database());
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ZELTO_T1")) || !q.next())
-            fail(errorText(q.lastError()));
-        count = qint32(q.value(0).toLongLong());
-    }
-    const auto row = fetchOne(*statements->first);
+                               m_database->pathOf(file), shown, Layout::Check, wait);
+    const QSqlDatabase db = connection.database();
+    bool kept = true;
+    std::optional<qint32> count = storedRowCount(db, wait);
+    if (!count)
+        count = countRows(db, wait, &kept);
+    auto statements = std::make_unique<ErrorLogStatements>(db);
+    const qint64 version = fetchNumber(*statements->dataVersion, wait);
+    const auto row = fetchOne(*statements->first, wait);
 
     Private& c = *m_cursor;
     c.statements = std::move(statements);
     c.connection = connection.release();
-    c.count = count;
+    c.count = *count;
+    c.countKept = kept;
+    c.dataVersion = version;
+    ++c.contentVersion;
     c.state = DataSetState::Browse;
     c.modified = false;
     setCurrent(row);
@@ -165,20 +279,20 @@ void ErrorLogTable::Close()
 {
     if (!Active())
         return;
+    Operation operation(*this);
     Private& c = *m_cursor;
     c.statements.reset();
     const QString name = std::exchange(c.connection, QString());
     c.state = DataSetState::Inactive;
-    c.hasCurrent = false;
-    c.current = {};
+    setCurrent(std::nullopt);
     c.pending = {};
     c.modified = false;
     c.bof = c.eof = true;
     c.count = 0;
+    ++c.contentVersion;
     closeConnection(name);
-    if (!c.disabled)
-        Q_EMIT stateChanged();
-    notifyRow();
+    announceState();
+    announceRow();
 }
 
 void ErrorLogTable::CreateTable()
@@ -187,10 +301,16 @@ void ErrorLogTable::CreateTable()
         fail(QStringLiteral("Cannot perform this operation on an open dataset."));
     if (!m_database)
         fail(QStringLiteral("No database for table %1.").arg(m_tableName));
+    Operation operation(*this);
     m_database->Open();
     const int dirFd = m_database->directoryFd();
     const QString wanted = m_tableName + QStringLiteral(".Db");
     const QByteArray target = QFile::encodeName(wanted);
+
+    // A table another program is using is never moved aside.
+    if (const auto busy = fileInUse(dirFd, wanted))
+        throw TableBusyError(QStringLiteral("Table file %1 is in use by another program.")
+                                 .arg(m_database->shownPath(*busy)));
 
     // Build the new file beside the old one first, so a failure leaves the
     // old table as it was.
@@ -211,8 +331,8 @@ void ErrorLogTable::CreateTable()
     {
         TableConnection connection(m_database->connectionName() + QStringLiteral("/create"),
                                    m_database->pathOf(building), m_database->shownPath(building),
-                                   Layout::New);
-        execOrFail(connection.database(), createTableSql());
+                                   Layout::New, m_cursor->wait);
+        writeTransaction(connection.database(), createTableSql(), m_cursor->wait);
     }
 
     if (const auto blocked = moveAside(dirFd, wanted)) {
@@ -227,12 +347,35 @@ void ErrorLogTable::CreateTable()
 
 // --- moves -----------------------------------------------------------------
 
+void ErrorLogTable::refreshCount()
+{
+    Private& c = *m_cursor;
+    if (std::exchange(c.versionChecked, true))
+        return;
+    const qint64 version = fetchNumber(*c.statements->dataVersion, c.wait);
+    if (version == c.dataVersion)
+        return;
+    // Another program wrote rows: its count, and its rows for the displays.
+    const QSqlDatabase db = QSqlDatabase::database(c.connection, false);
+    std::optional<qint32> count;
+    if (c.countKept)
+        count = storedRowCount(db, c.wait);
+    if (!count)
+        count = countRows(db, c.wait, &c.countKept);
+    c.count = *count;
+    c.dataVersion = version;
+    ++c.contentVersion;
+    c.dropBuffers();
+}
+
 void ErrorLogTable::First()
 {
     if (!Active())
         failClosed();
+    Operation operation(*this);
     checkBrowseMode();
-    const auto row = fetchOne(*m_cursor->statements->first);
+    refreshCount();
+    const auto row = fetchOne(*m_cursor->statements->first, m_cursor->wait);
     setCurrent(row);
     m_cursor->bof = true;
     m_cursor->eof = !row;
@@ -243,42 +386,62 @@ void ErrorLogTable::Last()
 {
     if (!Active())
         failClosed();
+    Operation operation(*this);
     checkBrowseMode();
-    const auto row = fetchOne(*m_cursor->statements->last);
+    refreshCount();
+    const auto row = fetchOne(*m_cursor->statements->last, m_cursor->wait);
     setCurrent(row);
     m_cursor->eof = true;
     m_cursor->bof = !row;
     rowFetched();
 }
 
-/// Moves to the neighbour that query finds from the current row; false, and
-/// no move, when there is none.
-bool ErrorLogTable::moveFromCurrent(QSqlQuery& query)
+/// Moves one row forward or back from the current row, from the rows read
+/// ahead when they are good, else reading the next batch; false, and no
+/// move, when there is none.
+bool ErrorLogTable::step(Move move)
 {
     if (!Active())
         failClosed();
+    Operation operation(*this);
     checkBrowseMode();
-    if (!m_cursor->hasCurrent)
+    Private& c = *m_cursor;
+    if (!c.hasCurrent)
         return false;
-    bindKey(query, keyOf(m_cursor->current));
-    const auto row = fetchOne(query);
-    if (!row)
-        return false;
-    setCurrent(row);
-    m_cursor->bof = m_cursor->eof = false;
+    const bool forward = move == Move::Next;
+    QList<ErrorLogRow>& onward = forward ? c.ahead : c.behind;
+    QList<ErrorLogRow>& back = forward ? c.behind : c.ahead;
+    if (!c.buffersGood())
+        c.dropBuffers();
+    if (onward.isEmpty()) {
+        QSqlQuery& q = forward ? *c.statements->rowsAfter : *c.statements->rowsBefore;
+        bindKey(q, c.current.key);
+        q.addBindValue(kBatch);
+        onward = fetchRows(q, c.wait);
+        if (!c.bufferAge.isValid())
+            c.bufferAge.start();
+        if (onward.isEmpty())
+            return false;
+    }
+    const ErrorLogRow row = onward.takeFirst();
+    back.prepend(c.current);
+    if (back.size() > kBatch)
+        back.removeLast();
+    setCurrent(row, move);
+    c.bof = c.eof = false;
     rowFetched();
     return true;
 }
 
 void ErrorLogTable::Next()
 {
-    if (!moveFromCurrent(*m_cursor->statements->next))
+    if (!step(Move::Next))
         m_cursor->eof = true;
 }
 
 void ErrorLogTable::Prior()
 {
-    if (!moveFromCurrent(*m_cursor->statements->prior))
+    if (!step(Move::Prior))
         m_cursor->bof = true;
 }
 
@@ -296,10 +459,11 @@ bool ErrorLogTable::Locate(const ErrorLogKey& key)
 {
     if (!Active())
         failClosed();
+    Operation operation(*this);
     checkBrowseMode();
     QSqlQuery& q = *m_cursor->statements->locate;
     bindKey(q, key);
-    const auto row = fetchOne(q);
+    const auto row = fetchOne(q, m_cursor->wait);
     if (!row)
         return false;
     setCurrent(row);
@@ -312,7 +476,29 @@ std::optional<ErrorLogKey> ErrorLogTable::currentKey() const
 {
     if (!Active() || !m_cursor->hasCurrent)
         return std::nullopt;
-    return keyOf(m_cursor->current);
+    return m_cursor->current.key;
+}
+
+std::optional<ErrorLogRow> ErrorLogTable::currentRow() const
+{
+    if (!Active() || !m_cursor->hasCurrent)
+        return std::nullopt;
+    return m_cursor->current;
+}
+
+ErrorLogTable::Move ErrorLogTable::lastMove() const
+{
+    return m_cursor->lastMove;
+}
+
+std::optional<ErrorLogKey> ErrorLogTable::previousKey() const
+{
+    return m_cursor->previousKey;
+}
+
+quint64 ErrorLogTable::contentVersion() const
+{
+    return m_cursor->contentVersion;
 }
 
 // --- editing -------------------------------------------------------------
@@ -331,49 +517,29 @@ void ErrorLogTable::checkBrowseMode()
     }
 }
 
-void ErrorLogTable::setCurrent(const std::optional<ErrorLogValues>& row)
+void ErrorLogTable::setCurrent(const std::optional<ErrorLogRow>& row, Move move)
 {
-    m_cursor->hasCurrent = row.has_value();
-    m_cursor->current = row ? *row : ErrorLogValues{};
-}
-
-void ErrorLogTable::notifyRow()
-{
-    if (m_cursor->disabled)
-        return;
-    Q_EMIT dataChanged();
-    Q_EMIT recordChanged(-1);
-}
-
-/// The state changed and the current row is shown afresh (its calculated
-/// fields too, when there is one).
-void ErrorLogTable::stateAndRowShown()
-{
-    if (!m_cursor->disabled)
-        Q_EMIT stateChanged();
-    if (m_cursor->hasCurrent)
-        Q_EMIT CalcFields();
-    notifyRow();
-}
-
-void ErrorLogTable::rowFetched()
-{
-    Q_EMIT CalcFields();
-    notifyRow();
+    Private& c = *m_cursor;
+    if (move == Move::Jump)
+        c.dropBuffers();
+    c.previousKey = c.hasCurrent ? std::optional<ErrorLogKey>(c.current.key) : std::nullopt;
+    c.lastMove = move;
+    c.hasCurrent = row.has_value();
+    c.current = row ? *row : ErrorLogRow{};
 }
 
 void ErrorLogTable::Insert()
 {
     if (!Active())
         failClosed();
+    Operation operation(*this);
     checkBrowseMode();
     m_cursor->pending = {};
     m_cursor->modified = false;
     m_cursor->state = DataSetState::Insert;
-    Q_EMIT CalcFields();
-    if (!m_cursor->disabled)
-        Q_EMIT stateChanged();
-    notifyRow();
+    announceCalc();
+    announceState();
+    announceRow();
 }
 
 void ErrorLogTable::Edit()
@@ -386,51 +552,72 @@ void ErrorLogTable::Edit()
         Insert();
         return;
     }
-    m_cursor->pending = m_cursor->current;
+    Operation operation(*this);
+    m_cursor->pending = m_cursor->current.values;
     m_cursor->modified = false;
     m_cursor->state = DataSetState::Edit;
-    if (!m_cursor->disabled)
-        Q_EMIT stateChanged();
+    announceState();
 }
 
 void ErrorLogTable::Post()
 {
     if (!m_cursor->hasPendingRow())
         return;
-    if (!m_cursor->disabled)
+    Operation operation(*this);
+    Private& c = *m_cursor;
+    if (!c.disabled)
         Q_EMIT UpdateRecord();
+    if (!c.hasPendingRow())
+        return;
+    const bool inserting = c.state == DataSetState::Insert;
+    // A key field keeps its stored form unless it was changed, so a row
+    // another program wrote in other forms can still be edited.
+    const auto changed = [&](int i) {
+        return inserting || c.pending[std::size_t(i)] != c.current.values[std::size_t(i)];
+    };
+    ErrorLogKey key = inserting ? ErrorLogKey{} : c.current.key;
+    StoredValue* parts[3] = {&key.fileName, &key.date, &key.time};
     for (int i = 0; i < 3; ++i) {
-        if (!m_cursor->pending[i].isValid())
+        if (!changed(i))
+            continue;
+        if (!c.pending[std::size_t(i)].isValid())
             fail(QStringLiteral("Field '%1' must have a value.")
                      .arg(QLatin1String(kFields[i].name)));
+        *parts[i] = storedKeyPart(i, c.pending[std::size_t(i)]);
     }
-    QSqlQuery& q = m_cursor->state == DataSetState::Insert ? *m_cursor->statements->insert
-                                                           : *m_cursor->statements->update;
-    for (int i = 0; i < ErrorLogStoredFields; ++i)
-        q.addBindValue(fieldParameter(i, m_cursor->pending[i]));
-    if (m_cursor->state == DataSetState::Edit)
-        bindKey(q, keyOf(m_cursor->current));
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
+
+    // An edit that changed nothing has nothing to write.
+    if (inserting || c.pending != c.current.values) {
+        QSqlQuery& q = inserting ? *c.statements->insert : *c.statements->update;
+        bindKey(q, key);
+        for (int i = 3; i < ErrorLogStoredFields; ++i)
+            q.addBindValue(fieldParameter(i, c.pending[std::size_t(i)]));
+        if (!inserting)
+            bindKey(q, c.current.key);
+        const QSqlError e = run(q, c.wait);
+        if (e.isValid()) {
+            if (isKeyViolation(e))
+                fail(QStringLiteral("Key violation."));
+            failWith(e, QStringLiteral("Cannot write the row: %1").arg(errorText(e)));
+        }
+        const int affected = q.numRowsAffected();
         q.finish();
-        if (isKeyViolation(e))
-            fail(QStringLiteral("Key violation."));
-        fail(QStringLiteral("Cannot write the row: %1").arg(errorText(e)));
+        if (!inserting && affected == 0)
+            fail(QStringLiteral("Record not found: it was removed by another program."));
+        if (inserting)
+            ++c.count;
+        ++c.contentVersion;
     }
-    const int affected = q.numRowsAffected();
-    q.finish();
-    if (m_cursor->state == DataSetState::Edit && affected == 0)
-        fail(QStringLiteral("Record not found: it was removed by another program."));
-    if (m_cursor->state == DataSetState::Insert)
-        ++m_cursor->count;
-    m_cursor->current = m_cursor->pending;
-    m_cursor->hasCurrent = true;
-    m_cursor->pending = {};
-    m_cursor->modified = false;
-    m_cursor->state = DataSetState::Browse;
-    m_cursor->bof = m_cursor->eof = false;
-    if (!m_cursor->disabled)
-        Q_EMIT stateChanged();
+    // An edit in place keeps the rows read ahead: no other row moved.
+    if (inserting || !(key == c.current.key))
+        setCurrent(ErrorLogRow{key, c.pending});
+    else
+        c.current.values = c.pending;
+    c.pending = {};
+    c.modified = false;
+    c.state = DataSetState::Browse;
+    c.bof = c.eof = false;
+    announceState();
     rowFetched();
 }
 
@@ -438,6 +625,7 @@ void ErrorLogTable::Cancel()
 {
     if (!m_cursor->hasPendingRow())
         return;
+    Operation operation(*this);
     m_cursor->pending = {};
     m_cursor->modified = false;
     m_cursor->state = DataSetState::Browse;
@@ -454,42 +642,43 @@ void ErrorLogTable::Delete()
     }
     if (!m_cursor->hasCurrent)
         fail(QStringLiteral("Cannot perform this operation on an empty dataset."));
-    const ErrorLogKey key = keyOf(m_cursor->current);
-    QSqlQuery& q = *m_cursor->statements->remove;
+    Operation operation(*this);
+    Private& c = *m_cursor;
+    const ErrorLogKey key = c.current.key;
+    QSqlQuery& q = *c.statements->remove;
     bindKey(q, key);
-    if (!q.exec()) {
-        const QString text = errorText(q.lastError());
-        q.finish();
-        fail(QStringLiteral("Cannot delete the row: %1").arg(text));
-    }
+    const QSqlError e = run(q, c.wait);
+    if (e.isValid())
+        failWith(e, QStringLiteral("Cannot delete the row: %1").arg(errorText(e)));
     const int affected = q.numRowsAffected();
     q.finish();
     if (affected > 0)
-        --m_cursor->count;
-    const bool wasEditing = m_cursor->state == DataSetState::Edit;
-    m_cursor->pending = {};
-    m_cursor->modified = false;
-    m_cursor->state = DataSetState::Browse;
-    if (wasEditing && !m_cursor->disabled)
-        Q_EMIT stateChanged();
+        --c.count;
+    ++c.contentVersion;
+    const bool wasEditing = c.state == DataSetState::Edit;
+    c.pending = {};
+    c.modified = false;
+    c.state = DataSetState::Browse;
+    if (wasEditing)
+        announceState();
 
-    QSqlQuery& next = *m_cursor->statements->next;
+    QSqlQuery& next = *c.statements->next;
     bindKey(next, key);
-    auto row = fetchOne(next);
-    m_cursor->eof = false;
+    auto row = fetchOne(next, c.wait);
+    c.eof = false;
     if (!row) {
-        QSqlQuery& prior = *m_cursor->statements->prior;
+        QSqlQuery& prior = *c.statements->prior;
         bindKey(prior, key);
-        row = fetchOne(prior);
-        m_cursor->eof = true;
+        row = fetchOne(prior, c.wait);
+        c.eof = true;
     }
     setCurrent(row);
-    m_cursor->bof = !row;
-    m_cursor->eof = m_cursor->eof || !row;
-    Q_EMIT AfterDelete();
-    if (m_cursor->hasCurrent)
-        Q_EMIT CalcFields();
-    notifyRow();
+    c.bof = !row;
+    c.eof = c.eof || !row;
+    announceDelete();
+    if (c.hasCurrent)
+        announceCalc();
+    announceRow();
 }
 
 qint32 ErrorLogTable::RecordCount() const
@@ -508,16 +697,17 @@ void ErrorLogTable::EmptyTable()
 {
     if (!m_database)
         fail(QStringLiteral("No database for table %1.").arg(m_tableName));
+    Operation operation(*this);
+    Private& c = *m_cursor;
     if (Active()) {
         Cancel();
-        QSqlQuery q(QSqlDatabase::database(m_cursor->connection, false));
-        if (!q.exec(QStringLiteral("DELETE FROM ZELTO_T1")))
-            fail(QStringLiteral("Cannot empty the table: %1").arg(errorText(q.lastError())));
-        q.finish();
-        m_cursor->count = 0;
+        writeTransaction(QSqlDatabase::database(c.connection, false), emptyTableSql(c.countKept),
+                         c.wait);
+        c.count = 0;
+        ++c.contentVersion;
         setCurrent(std::nullopt);
-        m_cursor->bof = m_cursor->eof = true;
-        notifyRow();
+        c.bof = c.eof = true;
+        announceRow();
         return;
     }
     m_database->Open();
@@ -526,8 +716,9 @@ void ErrorLogTable::EmptyTable()
     if (!isRegularFile(m_database->directoryFd(), file))
         fail(QStringLiteral("Table %1 does not exist.").arg(shown));
     TableConnection connection(m_database->connectionName() + QStringLiteral("/empty"),
-                               m_database->pathOf(file), shown, Layout::Check);
-    execOrFail(connection.database(), QStringLiteral("DELETE FROM ZELTO_T1"));
+                               m_database->pathOf(file), shown, Layout::Check, c.wait);
+    const bool kept = storedRowCount(connection.database(), c.wait).has_value();
+    writeTransaction(connection.database(), emptyTableSql(kept), c.wait);
 }
 
 void ErrorLogTable::DisableControls()
@@ -540,8 +731,9 @@ void ErrorLogTable::EnableControls()
     if (m_cursor->disabled == 0)
         return;
     if (--m_cursor->disabled == 0) {
-        Q_EMIT stateChanged();
-        notifyRow();
+        Operation operation(*this);
+        announceState();
+        announceRow();
     }
 }
 

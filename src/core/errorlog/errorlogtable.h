@@ -24,13 +24,34 @@ enum class DataSetState
     Insert
 };
 
-/// Key of one row: path, date and time of the failure, in key order.
+/// One key value exactly as the table stores it: text or a blob, and its
+/// bytes (text need not be valid UTF-8). The table orders text before blobs,
+/// each by its bytes.
+struct StoredValue
+{
+    QByteArray bytes;
+    bool blob = false;
+    friend bool operator==(const StoredValue&, const StoredValue&) = default;
+    friend bool operator<(const StoredValue& a, const StoredValue& b)
+    {
+        return a.blob != b.blob ? b.blob : a.bytes < b.bytes;
+    }
+};
+
+/// Key of one row as stored: path, date and time of the failure. Moves
+/// compare these stored values, so every row is found as itself whatever
+/// another program wrote into it.
 struct ErrorLogKey
 {
-    QByteArray fileName; ///< the full path, byte-exact
-    QDate date;
-    QTime time; ///< whole milliseconds
+    StoredValue fileName;
+    StoredValue date;
+    StoredValue time;
+    /// The key the program stores for a row: the path as text when it is
+    /// valid UTF-8 (else as a blob), date and time in their text forms.
+    static ErrorLogKey of(const QByteArray& path, const QDate& date, const QTime& time);
     friend bool operator==(const ErrorLogKey&, const ErrorLogKey&) = default;
+    /// Key order for the program's own stored forms.
+    friend bool operator<(const ErrorLogKey& a, const ErrorLogKey& b);
 };
 
 /// The 13 stored fields in table order, then the calculated "clcNRecords".
@@ -59,6 +80,29 @@ class ErrorLogTable final : public QObject
 public:
     explicit ErrorLogTable(ErrorLogDatabase* database, QObject* parent = nullptr);
     ~ErrorLogTable() override;
+
+    /// Groups the steps of one operation on the table (such as logging a
+    /// failure): a table another program holds is waited for once, about a
+    /// second in all, and the controls hear of the changes once, at the end.
+    /// Every operation of the table is one of its own; they nest.
+    class Operation final
+    {
+    public:
+        explicit Operation(ErrorLogTable& table);
+        ~Operation();
+        Q_DISABLE_COPY_MOVE(Operation)
+
+    private:
+        ErrorLogTable& m_table;
+    };
+
+    /// How the current row was last reached.
+    enum class Move
+    {
+        Jump, ///< opened, first, last, located, posted, deleted
+        Next, ///< the row after the one before
+        Prior ///< the row before the one before
+    };
 
     ErrorLogDatabase* database() const { return m_database; }
 
@@ -115,8 +159,16 @@ public:
     void setFieldAsDate(const QString& name, const QDate& value);
     void setFieldAsTime(const QString& name, const QTime& value);
 
-    /// The current row's key; empty when there is no current row.
+    /// The current row's key as stored; empty when there is no current row.
     std::optional<ErrorLogKey> currentKey() const;
+    /// The current row as stored (not a pending change); empty when none.
+    std::optional<ErrorLogRow> currentRow() const;
+    /// The last move of the current row, and the row it came from.
+    Move lastMove() const;
+    std::optional<ErrorLogKey> previousKey() const;
+    /// Changes whenever rows may have been written, by this data set or
+    /// (as found at first, last or open) by another program.
+    quint64 contentVersion() const;
     /// Moves to the row with that key (pending row posted first as by
     /// First); false, and no move, when there is none.
     bool Locate(const ErrorLogKey& key);
@@ -131,6 +183,8 @@ public:
     bool Modified() const;
 
     // --- reading for display, without moving the current row ---
+    // These never wait for a table another program holds: a display keeps
+    // what it shows then (DatabaseError).
     /// Up to count rows after key (from the first row when key is empty),
     /// in key order; the row with key itself when inclusive.
     QList<ErrorLogRow> rowsAfter(const std::optional<ErrorLogKey>& key, int count,
@@ -138,10 +192,9 @@ public:
     /// Up to count rows before key (from the last row when key is empty),
     /// nearest first.
     QList<ErrorLogRow> rowsBefore(const std::optional<ErrorLogKey>& key, int count) const;
-    /// The row at 0-based position index in key order, if any.
+    /// The row at 0-based position index in key order, if any (read from
+    /// the nearer end of the table).
     std::optional<ErrorLogRow> rowAt(qint32 index) const;
-    /// The number of rows before key in key order.
-    qint32 rowsBeforeCount(const ErrorLogKey& key) const;
 
 Q_SIGNALS:
     /// The calculated-fields event: each row fetched into the current row,
@@ -163,11 +216,18 @@ private:
     friend class ErrorLogDatabase;
     /// Writes a pending row that has changes, drops one without.
     void checkBrowseMode();
-    bool moveFromCurrent(QSqlQuery& query);
-    void setCurrent(const std::optional<ErrorLogValues>& row);
+    bool step(Move move);
+    void setCurrent(const std::optional<ErrorLogRow>& row, Move move = Move::Jump);
+    /// Counts the rows again when another program wrote since the last look.
+    void refreshCount();
+    // The controls' signals, sent once when the outermost operation ends.
+    void announceState();
+    void announceRow(int field = -1);
+    void announceCalc();
+    void announceDelete();
+    void operationEnded();
     void rowFetched();
     void stateAndRowShown();
-    void notifyRow();
     void setField(int index, const QVariant& value);
     /// The name of the table's file in the directory: an existing one in
     /// any letter case, else the name with ".Db". Connected database only.

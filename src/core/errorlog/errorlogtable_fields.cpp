@@ -36,7 +36,7 @@ ErrorLogValues ErrorLogTable::currentValues() const
     if (m_cursor->hasPendingRow())
         return m_cursor->pending;
     if (Active() && m_cursor->hasCurrent)
-        return m_cursor->current;
+        return m_cursor->current.values;
     return {};
 }
 
@@ -102,13 +102,11 @@ void ErrorLogTable::setField(int index, const QVariant& value)
         fail(QStringLiteral("Dataset not in edit or insert mode."));
     if (index >= ErrorLogStoredFields)
         return;
+    Operation operation(*this);
     m_cursor->pending[std::size_t(index)] = value;
     m_cursor->modified = true;
-    Q_EMIT CalcFields();
-    if (!m_cursor->disabled) {
-        Q_EMIT dataChanged();
-        Q_EMIT recordChanged(index);
-    }
+    announceCalc();
+    announceRow(index);
 }
 
 void ErrorLogTable::setFieldAsBoolean(const QString& name, bool value)

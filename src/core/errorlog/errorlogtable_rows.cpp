@@ -1,10 +1,9 @@
 // The table's reads for display: windows of rows by key for the grid, which
-// never move the current row.
+// never move the current row and never wait for a table another program
+// holds (the grid keeps what it shows meanwhile).
 
 #include "core/errorlog/errorlogtable.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include "core/errorlog/errorlogtable_p.h"
@@ -14,18 +13,12 @@ using namespace errorlog;
 
 namespace {
 
-/// Up to count rows on one side of key (comparison: " > (?,?,?)" and the
-/// like), nearest first; from the first or last row when key is empty.
-QList<ErrorLogRow> rowsBeside(const QString& connection, const std::optional<ErrorLogKey>& key,
-                              const QString& comparison, bool descending, int count)
+QList<ErrorLogRow> window(QSqlQuery& query, const std::optional<ErrorLogKey>& key, int count)
 {
-    const QString where = key ? keyColumns() + comparison : QString();
-    const auto q = prepared(QSqlDatabase::database(connection, false),
-                            selectSql(where, descending, QStringLiteral("?")));
     if (key)
-        bindKey(*q, *key);
-    q->addBindValue(qMax(0, count));
-    return fetchRows(*q);
+        bindKey(query, *key);
+    query.addBindValue(qMax(0, count));
+    return fetchRows(query, *BusyWait::none());
 }
 
 } // namespace
@@ -35,47 +28,28 @@ QList<ErrorLogRow> ErrorLogTable::rowsAfter(const std::optional<ErrorLogKey>& ke
 {
     if (!Active())
         failClosed();
-    return rowsBeside(m_cursor->connection, key,
-                      inclusive ? QStringLiteral(" >= (?,?,?)") : QStringLiteral(" > (?,?,?)"),
-                      false, count);
+    const ErrorLogStatements& s = *m_cursor->statements;
+    QSqlQuery& q = !key ? *s.firstRows : inclusive ? *s.rowsFrom : *s.rowsAfter;
+    return window(q, key, count);
 }
 
 QList<ErrorLogRow> ErrorLogTable::rowsBefore(const std::optional<ErrorLogKey>& key, int count) const
 {
     if (!Active())
         failClosed();
-    return rowsBeside(m_cursor->connection, key, QStringLiteral(" < (?,?,?)"), true, count);
+    const ErrorLogStatements& s = *m_cursor->statements;
+    return window(key ? *s.rowsBefore : *s.lastRows, key, count);
 }
 
 std::optional<ErrorLogRow> ErrorLogTable::rowAt(qint32 index) const
 {
     if (!Active())
         failClosed();
-    if (index < 0)
+    if (index < 0 || index >= m_cursor->count)
         return std::nullopt;
-    const auto q = prepared(QSqlDatabase::database(m_cursor->connection, false),
-                            selectSql({}, false, QStringLiteral("1 OFFSET ?")));
-    q->addBindValue(index);
-    const QList<ErrorLogRow> rows = fetchRows(*q);
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
-}
-
-qint32 ErrorLogTable::rowsBeforeCount(const ErrorLogKey& key) const
-{
-    if (!Active())
-        failClosed();
-    const auto q = prepared(QSqlDatabase::database(m_cursor->connection, false),
-                            QStringLiteral("SELECT COUNT(*) FROM ZELTO_T1 WHERE ") + keyColumns() +
-                                QStringLiteral(" < (?,?,?)"));
-    bindKey(*q, key);
-    if (!q->exec() || !q->next()) {
-        const QString text = errorText(q->lastError());
-        q->finish();
-        fail(text);
-    }
-    const qint32 n = qint32(q->value(0).toLongLong());
-    q->finish();
-    return n;
+    // Skipping rows costs their number: skip from the nearer end.
+    const bool fromEnd = index > m_cursor->count / 2;
+    QSqlQuery& q = fromEnd ? *m_cursor->statements->rowAtEnd : *m_cursor->statements->rowAtStart;
+    q.addBindValue(fromEnd ? m_cursor->count - 1 - index : index);
+    return fetchOne(q, *BusyWait::none());
 }

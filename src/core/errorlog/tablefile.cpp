@@ -30,7 +30,34 @@ std::vector<QByteArray> namesLike(int dirFd, const QString& wanted)
     }
 }
 
+/// Whether another process holds one of SQLite's locks on the file: the
+/// byte range at 1 GiB that its POSIX locking uses, documented with the file
+/// format. The probe only asks, so it changes nothing.
+bool lockedByOther(int dirFd, const QByteArray& name)
+{
+    const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000000;
+    lock.l_len = 512;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 } // namespace
+
+std::optional<QByteArray> fileInUse(int dirFd, const QString& wanted)
+{
+    for (const QByteArray& n : namesLike(dirFd, wanted)) {
+        if (lockedByOther(dirFd, n))
+            return n;
+    }
+    return std::nullopt;
+}
 
 bool entryExists(int dirFd, const QByteArray& name)
 {

@@ -35,6 +35,10 @@ struct Blocked
 /// file's journal. Returns the first entry that could not be moved.
 std::optional<Blocked> moveAside(int dirFd, const QString& wanted);
 
+/// The first entry in the way of the table file wanted (its name in any
+/// letter case, or their journals) that another program holds a lock on.
+std::optional<QByteArray> fileInUse(int dirFd, const QString& wanted);
+
 /// The suffix of a table file's rollback journal.
 inline constexpr char kJournalSuffix[] = "-journal";
 

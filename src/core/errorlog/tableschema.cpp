@@ -2,9 +2,12 @@
 
 #include <atomic>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include "core/platform/errors.h"
 
@@ -12,120 +15,121 @@ namespace errorlog {
 namespace {
 
 // The SQL table name is fixed; the table name given by the program only
-// names the file.
-const QString kColumns = QStringLiteral(
-    "\"File Name\",\"Date\",\"Time\",\"Set Status\",\"Date Time Error\",\"Attribute Error\","
-    "\"FTSystem\",\"FTHidden\",\"FTReadOnly\",\"FTVolumeID\",\"FTDirectory\",\"FTArchive\","
-    "\"FTNormal\"");
+// names the file. Key values are read as their stored bytes and kind, never
+// through a text conversion that could change them.
+const QString kReadColumns = QStringLiteral(
+    "CAST(\"File Name\" AS BLOB),typeof(\"File Name\")='blob',"
+    "CAST(\"Date\" AS BLOB),typeof(\"Date\")='blob',"
+    "CAST(\"Time\" AS BLOB),typeof(\"Time\")='blob',"
+    "\"Set Status\",\"Date Time Error\",\"Attribute Error\",\"FTSystem\",\"FTHidden\","
+    "\"FTReadOnly\",\"FTVolumeID\",\"FTDirectory\",\"FTArchive\",\"FTNormal\"");
+constexpr int kFirstPlainColumn = 6;
 const QString kKey = QStringLiteral("(\"File Name\",\"Date\",\"Time\")");
 const QString kOrder = QStringLiteral("\"File Name\",\"Date\",\"Time\"");
 const QString kOrderDesc = QStringLiteral("\"File Name\" DESC,\"Date\" DESC,\"Time\" DESC");
+/// A key value given as stored: the bytes as text in the first parameter,
+/// or as a blob in the second (the other one NULL). Compared like the
+/// stored values themselves, so the key's index is used.
+const QString kStoredParameter = QStringLiteral("coalesce(CAST(? AS TEXT),?)");
+
+// The row count is kept in the file by triggers, so every program that
+// writes rows keeps it right and opening never counts a large table.
+const QString kCountTable =
+    QStringLiteral("CREATE TABLE ZELTO_T1_ROWS (\"Rows\" INTEGER NOT NULL)");
+const QString kCountInsert =
+    QStringLiteral("CREATE TRIGGER ZELTO_T1_ROWS_INSERT AFTER INSERT ON ZELTO_T1 BEGIN "
+                   "UPDATE ZELTO_T1_ROWS SET \"Rows\"=\"Rows\"+1; END");
+const QString kCountDelete =
+    QStringLiteral("CREATE TRIGGER ZELTO_T1_ROWS_DELETE AFTER DELETE ON ZELTO_T1 BEGIN "
+                   "UPDATE ZELTO_T1_ROWS SET \"Rows\"=\"Rows\"-1; END");
+
+constexpr int kBusyTotalMs = 1000;
+constexpr int kBusyStepMs = 10;
 
 std::atomic<int> g_connectionSerial{0};
-
-/// Valid UTF-8 is stored as text; any other path as a blob, so it comes back
-/// byte for byte.
-QVariant pathParameter(const QByteArray& path)
-{
-    const QString text = QString::fromUtf8(path);
-    if (text.toUtf8() == path)
-        return text;
-    return path;
-}
+/// Set while a busy wait lets events through: a statement started by one of
+/// those events fails at once instead of waiting inside the wait.
+int g_waiting = 0;
 
 /// Digits at [from, from + n) of s as a number, or -1.
-int digits(const QString& s, int from, int n)
+int digits(const QByteArray& s, int from, int n)
 {
     int v = 0;
     for (int i = from; i < from + n; ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < u'0' || c > u'9')
+        const char c = s[i];
+        if (c < '0' || c > '9')
             return -1;
-        v = v * 10 + (c - u'0');
+        v = v * 10 + (c - '0');
     }
     return v;
 }
 
 // The stored forms are fixed, so they are read by hand: the general date
 // parser costs more than the rest of a row fetch.
-QDate readDate(const QString& s)
+QDate readDate(const QByteArray& s)
 {
-    if (s.size() != 10 || s[4] != u'-' || s[7] != u'-')
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-')
         return {};
     return QDate(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
 }
 
-QTime readTime(const QString& s)
+QTime readTime(const QByteArray& s)
 {
-    if (s.size() != 12 || s[2] != u':' || s[5] != u':' || s[8] != u'.')
+    if (s.size() != 12 || s[2] != ':' || s[5] != ':' || s[8] != '.')
         return {};
     return QTime(digits(s, 0, 2), digits(s, 3, 2), digits(s, 6, 2), digits(s, 9, 3));
 }
 
-/// Probes the file (SQLite opens lazily) and checks the layout of ZELTO_T1.
-void validateLayout(const QSqlDatabase& db, const QString& path)
+/// Non-null bytes, so an empty value binds as empty and never as NULL.
+QByteArray bytesOf(const QVariant& v)
 {
-    QSqlQuery q(db);
+    QByteArray b = v.toByteArray();
+    if (b.isNull())
+        b = QByteArray("", 0);
+    return b;
+}
+
+/// Checks the layout of ZELTO_T1: fields, their order, types and the key.
+/// Reading the schema also proves the file is a database at all.
+void validateLayout(const QSqlDatabase& db, const QString& path, BusyWait& wait)
+{
     const auto bad = [&](const QString& why) {
-        fail(QStringLiteral("Table file %1 is damaged or not an error log: %2").arg(path, why));
+        throw TableDamagedError(
+            QStringLiteral("Table file %1 is damaged or not an error log: %2").arg(path, why));
     };
-    if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")))
-        bad(errorText(q.lastError()));
-    if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
-        bad(QStringLiteral("integrity check failed"));
-    q.finish();
-    if (!q.exec(QStringLiteral("PRAGMA table_info(\"ZELTO_T1\")")))
-        bad(errorText(q.lastError()));
+    const auto q = prepared(db, QStringLiteral("PRAGMA table_info(\"ZELTO_T1\")"));
+    execute(*q, wait);
     int n = 0;
-    while (q.next()) {
+    while (q->next()) {
         if (n >= ErrorLogStoredFields)
             bad(QStringLiteral("too many fields"));
         const FieldDef& f = kFields[n];
         const bool key = n < 3;
-        if (q.value(1).toString().compare(QLatin1String(f.name), Qt::CaseInsensitive) != 0 ||
-            q.value(2).toString().compare(QLatin1String(f.sqlType), Qt::CaseInsensitive) != 0 ||
-            (key && q.value(3).toInt() == 0) || q.value(5).toInt() != (key ? n + 1 : 0))
+        if (q->value(1).toString().compare(QLatin1String(f.name), Qt::CaseInsensitive) != 0 ||
+            q->value(2).toString().compare(QLatin1String(f.sqlType), Qt::CaseInsensitive) != 0 ||
+            (key && q->value(3).toInt() == 0) || q->value(5).toInt() != (key ? n + 1 : 0))
             bad(QStringLiteral("field %1 differs").arg(QLatin1String(f.name)));
         ++n;
     }
+    q->finish();
     if (n == 0)
         bad(QStringLiteral("no table ZELTO_T1"));
     if (n != ErrorLogStoredFields)
         bad(QStringLiteral("fields missing"));
-    q.finish();
-
-    // Moves go by key, so every key must read back as it is stored: "Date"
-    // and "Time" as text in the stored forms and "File Name" as text, or as
-    // a blob that is no valid text (a name that is, is stored as text). One
-    // scan of the table; the blob names it hands back are the rare ones.
-    const QString keyOk =
-        QStringLiteral("(typeof(\"File Name\") IN ('text','blob') AND length(\"File Name\") > 0"
-                       " AND date(\"Date\", '+0 days') IS \"Date\" AND \"Date\" >= '0001'"
-                       " AND typeof(\"Time\") = 'text'"
-                       " AND \"Time\" GLOB '[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]'"
-                       " AND \"Time\" < '24')");
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1, \"File Name\" FROM ZELTO_T1"
-                               " WHERE NOT %1 OR typeof(\"File Name\") = 'blob'")
-                    .arg(keyOk)))
-        bad(errorText(q.lastError()));
-    while (q.next()) {
-        const QByteArray name = q.value(1).toByteArray();
-        if (!q.value(0).toBool() || QString::fromUtf8(name).toUtf8() == name)
-            bad(QStringLiteral("a key is not in the stored form"));
-    }
 }
 
 } // namespace
 
-QString keyColumns()
+QString keyCondition(const char* op)
 {
-    return kKey;
+    return kKey + QLatin1Char(' ') + QLatin1String(op) + QStringLiteral(" (") + kStoredParameter +
+           QLatin1Char(',') + kStoredParameter + QLatin1Char(',') + kStoredParameter +
+           QLatin1Char(')');
 }
 
 QString selectSql(const QString& where, bool descending, const QString& limit)
 {
-    QString sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM ZELTO_T1");
+    QString sql = QStringLiteral("SELECT ") + kReadColumns + QStringLiteral(" FROM ZELTO_T1");
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     sql += QStringLiteral(" ORDER BY ") + (descending ? kOrderDesc : kOrder);
@@ -134,7 +138,7 @@ QString selectSql(const QString& where, bool descending, const QString& limit)
     return sql;
 }
 
-QString createTableSql()
+QStringList createTableSql()
 {
     QString fields;
     for (int i = 0; i < ErrorLogStoredFields; ++i) {
@@ -142,8 +146,10 @@ QString createTableSql()
                       .arg(QLatin1String(kFields[i].name), QLatin1String(kFields[i].sqlType),
                            i < 3 ? QStringLiteral(" NOT NULL") : QString());
     }
-    return QStringLiteral("CREATE TABLE ZELTO_T1 (") + fields + QStringLiteral("PRIMARY KEY ") +
-           kKey + QStringLiteral(") WITHOUT ROWID");
+    return {QStringLiteral("CREATE TABLE ZELTO_T1 (") + fields + QStringLiteral("PRIMARY KEY ") +
+                kKey + QStringLiteral(") WITHOUT ROWID"),
+            kCountTable, QStringLiteral("INSERT INTO ZELTO_T1_ROWS VALUES (0)"), kCountInsert,
+            kCountDelete};
 }
 
 QVariant fieldParameter(int index, const QVariant& value)
@@ -151,8 +157,10 @@ QVariant fieldParameter(int index, const QVariant& value)
     if (!value.isValid())
         return QVariant(QMetaType::fromType<int>());
     switch (kFields[index].kind) {
-    case FieldKind::Path:
-        return pathParameter(value.toByteArray());
+    case FieldKind::Path: {
+        const StoredValue s = storedKeyPart(index, value);
+        return s.blob ? QVariant(s.bytes) : QVariant(QString::fromUtf8(s.bytes));
+    }
     case FieldKind::Date:
         return value.toDate().toString(Qt::ISODate);
     case FieldKind::Time:
@@ -165,54 +173,67 @@ QVariant fieldParameter(int index, const QVariant& value)
     return {};
 }
 
+StoredValue storedKeyPart(int index, const QVariant& value)
+{
+    switch (kFields[index].kind) {
+    case FieldKind::Path: {
+        // Valid UTF-8 is stored as text; any other path as a blob.
+        const QByteArray path = bytesOf(value);
+        return {path, QString::fromUtf8(path).toUtf8() != path};
+    }
+    case FieldKind::Date:
+        return {value.toDate().toString(Qt::ISODate).toLatin1(), false};
+    case FieldKind::Time:
+        return {value.toTime().toString(Qt::ISODateWithMs).toLatin1(), false};
+    default:
+        return {};
+    }
+}
+
+void bindStored(QSqlQuery& query, const StoredValue& value)
+{
+    const QByteArray bytes = value.bytes.isNull() ? QByteArray("", 0) : value.bytes;
+    query.addBindValue(value.blob ? QVariant() : QVariant(bytes));
+    query.addBindValue(value.blob ? QVariant(bytes) : QVariant());
+}
+
 void bindKey(QSqlQuery& query, const ErrorLogKey& key)
 {
-    query.addBindValue(pathParameter(key.fileName));
-    query.addBindValue(key.date.toString(Qt::ISODate));
-    query.addBindValue(key.time.toString(Qt::ISODateWithMs));
+    bindStored(query, key.fileName);
+    bindStored(query, key.date);
+    bindStored(query, key.time);
 }
 
-ErrorLogValues readValues(const QSqlQuery& query)
+ErrorLogRow readRow(const QSqlQuery& query)
 {
-    ErrorLogValues v;
-    for (int i = 0; i < ErrorLogStoredFields; ++i) {
-        const QVariant raw = query.value(i);
-        if (raw.isNull())
-            continue;
-        switch (kFields[i].kind) {
-        case FieldKind::Path:
-            v[i] =
-                raw.typeId() == QMetaType::QByteArray ? raw.toByteArray() : raw.toString().toUtf8();
-            break;
-        case FieldKind::Date: {
-            const QDate d = readDate(raw.toString());
-            if (d.isValid())
-                v[i] = d;
-            break;
-        }
-        case FieldKind::Time: {
-            const QTime t = readTime(raw.toString());
-            if (t.isValid())
-                v[i] = t;
-            break;
-        }
-        case FieldKind::Boolean:
-            v[i] = raw.toLongLong() != 0;
-            break;
-        case FieldKind::Calculated:
-            break;
-        }
+    ErrorLogRow r;
+    r.key.fileName = {bytesOf(query.value(0)), query.value(1).toBool()};
+    r.key.date = {bytesOf(query.value(2)), query.value(3).toBool()};
+    r.key.time = {bytesOf(query.value(4)), query.value(5).toBool()};
+    r.values[0] = r.key.fileName.bytes;
+    if (const QDate d = readDate(r.key.date.bytes); d.isValid())
+        r.values[1] = d;
+    if (const QTime t = readTime(r.key.time.bytes); t.isValid())
+        r.values[2] = t;
+    for (int i = 3; i < ErrorLogStoredFields; ++i) {
+        const QVariant raw = query.value(kFirstPlainColumn + i - 3);
+        if (!raw.isNull())
+            r.values[std::size_t(i)] = raw.toLongLong() != 0;
     }
-    return v;
-}
-
-ErrorLogKey keyOf(const ErrorLogValues& values)
-{
-    return {values[0].toByteArray(), values[1].toDate(), values[2].toTime()};
+    return r;
 }
 
 void fail(const QString& text)
 {
+    throw DatabaseError(text);
+}
+
+void failWith(const QSqlError& error, const QString& text)
+{
+    if (isBusy(error))
+        throw TableBusyError(text);
+    if (isDamaged(error))
+        throw TableDamagedError(text);
     throw DatabaseError(text);
 }
 
@@ -228,52 +249,210 @@ bool isKeyViolation(const QSqlError& error)
            code == QLatin1String("19");
 }
 
+bool isBusy(const QSqlError& error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 5 || code == 6; // SQLITE_BUSY, SQLITE_LOCKED
+}
+
+bool isDamaged(const QSqlError& error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 11 || code == 26; // SQLITE_CORRUPT, SQLITE_NOTADB
+}
+
+void BusyWait::restart()
+{
+    m_since.invalidate();
+    m_exhausted = false;
+}
+
+bool BusyWait::again()
+{
+    if (m_never || m_exhausted || g_waiting > 0)
+        return false;
+    if (!m_since.isValid())
+        m_since.start();
+    if (m_since.elapsed() >= kBusyTotalMs || !QCoreApplication::instance()) {
+        m_exhausted = true;
+        return false;
+    }
+    // SQLite itself waited a few milliseconds before saying busy; the step
+    // lets paints and timers through, and keeps user input for later.
+    ++g_waiting;
+    const auto done = qScopeGuard([] { --g_waiting; });
+    QEventLoop loop;
+    QTimer::singleShot(kBusyStepMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return true;
+}
+
+BusyWait* BusyWait::none()
+{
+    static BusyWait never = [] {
+        BusyWait w;
+        w.m_never = true;
+        return w;
+    }();
+    return &never;
+}
+
 std::unique_ptr<QSqlQuery> prepared(const QSqlDatabase& db, const QString& sql)
 {
     auto q = std::make_unique<QSqlQuery>(db);
     q->setForwardOnly(true);
     if (!q->prepare(sql))
-        fail(errorText(q->lastError()));
+        failWith(q->lastError(), errorText(q->lastError()));
     return q;
 }
 
-std::optional<ErrorLogValues> fetchOne(QSqlQuery& query)
+QSqlError run(QSqlQuery& query, BusyWait& wait)
 {
-    if (!query.exec()) {
-        const QString text = errorText(query.lastError());
+    for (;;) {
+        if (g_waiting > 0 && &wait != BusyWait::none())
+            throw TableBusyError(QStringLiteral("The error log is busy."));
+        if (query.exec())
+            return {};
+        const QSqlError e = query.lastError();
         query.finish();
-        fail(text);
+        if (!isBusy(e) || !wait.again())
+            return e;
     }
-    std::optional<ErrorLogValues> row;
+}
+
+void execute(QSqlQuery& query, BusyWait& wait)
+{
+    const QSqlError e = run(query, wait);
+    if (e.isValid())
+        failWith(e, errorText(e));
+}
+
+std::optional<ErrorLogRow> fetchOne(QSqlQuery& query, BusyWait& wait)
+{
+    execute(query, wait);
+    std::optional<ErrorLogRow> row;
     if (query.next())
-        row = readValues(query);
+        row = readRow(query);
+    const QSqlError e = query.lastError();
     query.finish();
+    // A damaged page may show only as a read stops.
+    if (!row && e.isValid())
+        failWith(e, errorText(e));
     return row;
 }
 
-QList<ErrorLogRow> fetchRows(QSqlQuery& query)
+QList<ErrorLogRow> fetchRows(QSqlQuery& query, BusyWait& wait)
 {
-    if (!query.exec()) {
-        const QString text = errorText(query.lastError());
-        query.finish();
-        fail(text);
-    }
+    execute(query, wait);
     QList<ErrorLogRow> rows;
-    while (query.next()) {
-        ErrorLogRow r;
-        r.values = readValues(query);
-        r.key = keyOf(r.values);
-        rows.append(std::move(r));
-    }
+    while (query.next())
+        rows.append(readRow(query));
+    const QSqlError e = query.lastError();
     query.finish();
+    if (e.isValid())
+        failWith(e, errorText(e));
     return rows;
 }
 
-void execOrFail(const QSqlDatabase& db, const QString& sql)
+qint64 fetchNumber(QSqlQuery& query, BusyWait& wait)
 {
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        fail(errorText(q.lastError()));
+    execute(query, wait);
+    const bool ok = query.next();
+    const qint64 n = ok ? query.value(0).toLongLong() : 0;
+    const QSqlError e = query.lastError();
+    query.finish();
+    if (!ok)
+        failWith(e, errorText(e));
+    return n;
+}
+
+void execOrFail(const QSqlDatabase& db, const QString& sql, BusyWait& wait)
+{
+    const auto q = prepared(db, sql);
+    execute(*q, wait);
+    q->finish();
+}
+
+void writeTransaction(const QSqlDatabase& db, const QStringList& statements, BusyWait& wait)
+{
+    // Taking the write lock first means no other writer can come between,
+    // and a busy table is found before anything is done.
+    execOrFail(db, QStringLiteral("BEGIN IMMEDIATE"), wait);
+    auto rollback = qScopeGuard([&] {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("ROLLBACK"));
+    });
+    for (const QString& s : statements)
+        execOrFail(db, s, wait);
+    execOrFail(db, QStringLiteral("COMMIT"), wait);
+    rollback.dismiss();
+}
+
+std::optional<qint32> storedRowCount(const QSqlDatabase& db, BusyWait& wait)
+{
+    const auto q = prepared(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE name IN "
+                                               "('ZELTO_T1_ROWS','ZELTO_T1_ROWS_INSERT',"
+                                               "'ZELTO_T1_ROWS_DELETE')"));
+    execute(*q, wait);
+    int found = 0;
+    while (q->next()) {
+        const QString sql = q->value(1).toString();
+        if (sql == kCountTable || sql == kCountInsert || sql == kCountDelete)
+            ++found;
+    }
+    q->finish();
+    if (found != 3)
+        return std::nullopt;
+    const auto rows = prepared(db, QStringLiteral("SELECT \"Rows\", count(*) OVER () FROM "
+                                                  "ZELTO_T1_ROWS"));
+    execute(*rows, wait);
+    std::optional<qint32> n;
+    if (rows->next() && rows->value(1).toLongLong() == 1) {
+        const qint64 v = rows->value(0).toLongLong();
+        if (v >= 0 && v <= std::numeric_limits<qint32>::max())
+            n = qint32(v);
+    }
+    rows->finish();
+    return n;
+}
+
+qint32 countRows(const QSqlDatabase& db, BusyWait& wait, bool* kept)
+{
+    const auto count = [&] {
+        const auto q = prepared(db, QStringLiteral("SELECT count(*) FROM ZELTO_T1"));
+        return qint32(qMin<qint64>(fetchNumber(*q, wait), std::numeric_limits<qint32>::max()));
+    };
+    *kept = false;
+    try {
+        writeTransaction(db,
+                         {QStringLiteral("DROP TRIGGER IF EXISTS ZELTO_T1_ROWS_INSERT"),
+                          QStringLiteral("DROP TRIGGER IF EXISTS ZELTO_T1_ROWS_DELETE"),
+                          QStringLiteral("DROP TABLE IF EXISTS ZELTO_T1_ROWS"), kCountTable,
+                          QStringLiteral("INSERT INTO ZELTO_T1_ROWS SELECT count(*) FROM ZELTO_T1"),
+                          kCountInsert, kCountDelete},
+                         wait);
+        if (const auto n = storedRowCount(db, wait)) {
+            *kept = true;
+            return *n;
+        }
+    } catch (const TableDamagedError&) {
+        throw;
+    } catch (const DatabaseError&) {
+        // A file this program may not write, or one busy now: counted
+        // whenever the count is needed.
+    }
+    return count();
+}
+
+QStringList emptyTableSql(bool countKept)
+{
+    if (!countKept)
+        return {QStringLiteral("DELETE FROM ZELTO_T1")};
+    // Without its delete trigger SQLite empties the table at once instead
+    // of row by row.
+    return {QStringLiteral("DROP TRIGGER ZELTO_T1_ROWS_DELETE"),
+            QStringLiteral("DELETE FROM ZELTO_T1"),
+            QStringLiteral("UPDATE ZELTO_T1_ROWS SET \"Rows\"=0"), kCountDelete};
 }
 
 int nextConnectionSerial()
@@ -282,19 +461,23 @@ int nextConnectionSerial()
 }
 
 TableConnection::TableConnection(const QString& name, const QString& path, const QString& shown,
-                                 Layout layout)
+                                 Layout layout, BusyWait& wait)
     : m_name(name)
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        // A second instance holding the file must not freeze the window for long.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
+        // SQLite waits only a moment itself; BusyWait waits on in steps that
+        // keep the window painted.
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=20");
+        if (path.startsWith(QLatin1String("file:")))
+            options += QStringLiteral(";QSQLITE_OPEN_URI");
+        db.setConnectOptions(options);
         if (!db.open()) {
-            const QString text = errorText(db.lastError());
+            const QSqlError e = db.lastError();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            fail(QStringLiteral("Cannot open table file %1: %2").arg(shown, text));
+            failWith(e, QStringLiteral("Cannot open table file %1: %2").arg(shown, errorText(e)));
         }
     }
     auto closeAgain = qScopeGuard([&] { closeConnection(name); });
@@ -302,10 +485,10 @@ TableConnection::TableConnection(const QString& name, const QString& path, const
         const QSqlDatabase db = database();
         // A rollback journal works on every file system and leaves one file
         // between writes; each posted row is durable once Post returns.
-        execOrFail(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
-        execOrFail(db, QStringLiteral("PRAGMA synchronous=FULL"));
+        execOrFail(db, QStringLiteral("PRAGMA journal_mode=DELETE"), wait);
+        execOrFail(db, QStringLiteral("PRAGMA synchronous=FULL"), wait);
         if (layout == Layout::Check)
-            validateLayout(db, shown);
+            validateLayout(db, shown, wait);
     }
     closeAgain.dismiss();
 }
@@ -337,3 +520,18 @@ void closeConnection(const QString& name)
 }
 
 } // namespace errorlog
+
+ErrorLogKey ErrorLogKey::of(const QByteArray& path, const QDate& date, const QTime& time)
+{
+    using errorlog::storedKeyPart;
+    return {storedKeyPart(0, path), storedKeyPart(1, date), storedKeyPart(2, time)};
+}
+
+bool operator<(const ErrorLogKey& a, const ErrorLogKey& b)
+{
+    if (!(a.fileName == b.fileName))
+        return a.fileName < b.fileName;
+    if (!(a.date == b.date))
+        return a.date < b.date;
+    return a.time < b.time;
+}

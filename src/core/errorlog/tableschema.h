@@ -1,15 +1,17 @@
 #pragma once
 
 // The error log's SQL side, shared by the table's own files: the fields and
-// their stored forms, the statements, and opening a table file with the
-// program's settings.
+// their stored forms, the statements, waiting for a table another program
+// holds, and opening a table file with the program's settings.
 
 #include <memory>
 #include <optional>
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "core/errorlog/errorlogtable.h"
@@ -53,36 +55,85 @@ inline constexpr FieldDef kFields[ErrorLogFieldCount] = {
     {"clcNRecords", FieldKind::Calculated, ""},
 };
 
-/// The key columns as a row value: ("File Name","Date","Time").
-QString keyColumns();
-/// A select of the stored fields in key order (descending when asked), with
-/// an optional condition and limit.
+/// The key columns compared with a key given as parameters (see bindKey):
+/// op is "=", ">", ">=" or "<".
+QString keyCondition(const char* op);
+/// A select of a row's stored key and fields in key order (descending when
+/// asked), with an optional condition and limit.
 QString selectSql(const QString& where, bool descending, const QString& limit);
-/// The statement that makes the empty table.
-QString createTableSql();
+/// The statements that make the empty table with its row count.
+QStringList createTableSql();
 
 /// A field's value as it is bound: the stored form, NULL for an empty field.
 QVariant fieldParameter(int index, const QVariant& value);
-/// Binds the key's three values in order.
+/// The stored form the program gives key field index (0..2) for value.
+StoredValue storedKeyPart(int index, const QVariant& value);
+/// Binds one key value as stored (two parameters).
+void bindStored(QSqlQuery& query, const StoredValue& value);
+/// Binds the key's three values in order (six parameters).
 void bindKey(QSqlQuery& query, const ErrorLogKey& key);
-/// The stored fields of the query's row; a value not in its stored form
-/// reads as empty.
-ErrorLogValues readValues(const QSqlQuery& query);
-ErrorLogKey keyOf(const ErrorLogValues& values);
+/// The row the query stands on: its key as stored and its fields; a value
+/// not in its stored form reads as empty.
+ErrorLogRow readRow(const QSqlQuery& query);
 
-/// Throws the DatabaseError the callers expect.
+/// Throws the DatabaseError the callers expect: TableBusyError for a busy
+/// or locked table, TableDamagedError for a damaged file.
 [[noreturn]] void fail(const QString& text);
+[[noreturn]] void failWith(const QSqlError& error, const QString& text);
 QString errorText(const QSqlError& error);
 bool isKeyViolation(const QSqlError& error);
+/// Another connection holds the table (SQLite's busy and locked results).
+bool isBusy(const QSqlError& error);
+/// The file is damaged or no database at all.
+bool isDamaged(const QSqlError& error);
+
+/// Waiting for a table another program holds: the steps of one operation
+/// share about a second in all, spent in short steps that let events other
+/// than the user's input through, so the window keeps painting.
+class BusyWait final
+{
+public:
+    /// A new operation: the full time again.
+    void restart();
+    /// After a busy result: false when the time is up (or while events are
+    /// let through by a wait already running); else waits one short step.
+    bool again();
+    /// The wait that never waits: for reads that only refresh a display.
+    static BusyWait* none();
+
+private:
+    QElapsedTimer m_since;
+    bool m_exhausted = false;
+    bool m_never = false;
+};
 
 /// A forward-only statement on db, prepared; DatabaseError when it cannot be.
 std::unique_ptr<QSqlQuery> prepared(const QSqlDatabase& db, const QString& sql);
+/// Runs a prepared statement, trying again while the table is busy and wait
+/// allows; the error when it fails (the statement then finished), else an
+/// invalid one and the caller reads and finishes it.
+QSqlError run(QSqlQuery& query, BusyWait& wait);
+/// The same; DatabaseError on failure.
+void execute(QSqlQuery& query, BusyWait& wait);
 /// Runs a prepared single-row select. The statement is reset before return,
 /// so no read lock outlives the call.
-std::optional<ErrorLogValues> fetchOne(QSqlQuery& query);
+std::optional<ErrorLogRow> fetchOne(QSqlQuery& query, BusyWait& wait);
 /// Runs a prepared select and reads all its rows; reset as fetchOne.
-QList<ErrorLogRow> fetchRows(QSqlQuery& query);
-void execOrFail(const QSqlDatabase& db, const QString& sql);
+QList<ErrorLogRow> fetchRows(QSqlQuery& query, BusyWait& wait);
+/// A prepared single-value select (a count, a version); reset as fetchOne.
+qint64 fetchNumber(QSqlQuery& query, BusyWait& wait);
+/// Runs one statement given as text.
+void execOrFail(const QSqlDatabase& db, const QString& sql, BusyWait& wait);
+/// Runs the statements as one write transaction, all or nothing.
+void writeTransaction(const QSqlDatabase& db, const QStringList& statements, BusyWait& wait);
+
+/// The row count the file keeps up to date, when it keeps one.
+std::optional<qint32> storedRowCount(const QSqlDatabase& db, BusyWait& wait);
+/// Counts the rows, and makes the file keep the count from now on where it
+/// can (a file that cannot be written is counted on each need).
+qint32 countRows(const QSqlDatabase& db, BusyWait& wait, bool* kept);
+/// The statements that empty the table and its kept count.
+QStringList emptyTableSql(bool countKept);
 
 /// A number for a unique connection name.
 int nextConnectionSerial();
@@ -90,7 +141,7 @@ int nextConnectionSerial();
 /// What opening a table file checks.
 enum class Layout
 {
-    Check, ///< probe the file and check that it holds the error-log table
+    Check, ///< check that the file holds the error-log table
     New    ///< a file just made, still empty
 };
 
@@ -102,7 +153,8 @@ class TableConnection final
 public:
     /// Opens path under the connection name; shown names the file in a
     /// failure. DatabaseError on any failure, with nothing left open.
-    TableConnection(const QString& name, const QString& path, const QString& shown, Layout layout);
+    TableConnection(const QString& name, const QString& path, const QString& shown, Layout layout,
+                    BusyWait& wait);
     ~TableConnection();
     Q_DISABLE_COPY_MOVE(TableConnection)
 

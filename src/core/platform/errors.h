@@ -47,3 +47,18 @@ class DatabaseError : public Error
 public:
     using Error::Error;
 };
+
+/// The table could not be reached because another program holds it: it is
+/// in use, not damaged, and is left as it is.
+class TableBusyError : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
+/// The table's file is damaged or holds no error log.
+class TableDamagedError : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};

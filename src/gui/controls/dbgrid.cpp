@@ -7,6 +7,7 @@
 #include <QStyleOptionButton>
 
 #include "core/platform/dispatch.h"
+#include "core/platform/errors.h"
 #include "gui/controls/datasource.h"
 
 namespace {
@@ -14,22 +15,8 @@ namespace {
 constexpr int kIndicatorWidth = 12;
 constexpr int kSetStatusChars = 5;
 constexpr int kFileNameChars = 147;
+constexpr int kFrameMs = 16;
 const QColor kNavy(0x00, 0x00, 0x80);
-
-/// Key order as the table keeps it: paths that are valid UTF-8 (stored as
-/// text) before the others, each by their bytes, then date, then time.
-bool keyLess(const ErrorLogKey& a, const ErrorLogKey& b)
-{
-    const auto isText = [](const QByteArray& p) { return QString::fromUtf8(p).toUtf8() == p; };
-    const bool ta = isText(a.fileName), tb = isText(b.fileName);
-    if (ta != tb)
-        return ta;
-    if (a.fileName != b.fileName)
-        return a.fileName < b.fileName;
-    if (a.date != b.date)
-        return a.date < b.date;
-    return a.time < b.time;
-}
 
 } // namespace
 
@@ -40,19 +27,8 @@ DbGrid::DbGrid(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    m_positionTimer.setSingleShot(true);
-    m_positionTimer.setInterval(100);
-    connect(&m_positionTimer, &QTimer::timeout, this, [this] {
-        m_syncingScroll = true;
-        dispatch::run([&] {
-            ErrorLogTable* t = table();
-            if (t && t->Active() && m_top) {
-                m_topIndex = t->rowsBeforeCount(*m_top);
-                verticalScrollBar()->setValue(m_topIndex);
-            }
-        });
-        m_syncingScroll = false;
-    });
+    m_paintTimer.setSingleShot(true);
+    connect(&m_paintTimer, &QTimer::timeout, this, [this] { viewport()->update(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (!m_syncingScroll)
             dispatch::run([&] { scrolledTo(v); });
@@ -67,15 +43,16 @@ void DbGrid::setDataSource(DataSource* source)
     if (ErrorLogTable* t = table()) {
         connect(t, &ErrorLogTable::recordChanged, this, [this](int field) {
             if (field >= 0) {
-                viewport()->update();
+                schedulePaint();
                 return;
             }
-            dispatch::run([&] { reload(); });
+            dispatch::run([&] { follow(); });
         });
         connect(t, &ErrorLogTable::stateChanged, this,
-                [this] { dispatch::run([&] { reload(); }); });
+                [this] { dispatch::run([&] { follow(); }); });
     }
-    dispatch::run([&] { reload(); });
+    m_version = 0;
+    dispatch::run([&] { follow(); });
 }
 
 ErrorLogTable* DbGrid::table() const
@@ -118,45 +95,109 @@ QRect DbGrid::rowRect(int index) const
     return QRect(0, titleHeight() + index * rowHeight(), viewport()->width(), rowHeight());
 }
 
+void DbGrid::schedulePaint()
+{
+    if (m_paintTimer.isActive())
+        return;
+    const qint64 since = m_lastPaint.isValid() ? m_lastPaint.elapsed() : kFrameMs;
+    if (since >= kFrameMs)
+        viewport()->update();
+    else
+        m_paintTimer.start(int(kFrameMs - since));
+}
+
+int DbGrid::indexOf(const ErrorLogKey& key) const
+{
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        if (m_rows[i].key == key)
+            return i;
+    }
+    return -1;
+}
+
+void DbGrid::follow()
+{
+    ErrorLogTable* t = table();
+    if (!t || !t->Active() || m_version != t->contentVersion() || m_rows.isEmpty()) {
+        reload();
+        return;
+    }
+    const std::optional<ErrorLogRow> current = t->currentRow();
+    if (current && indexOf(current->key) < 0) {
+        // A step past either edge scrolls by one row, from what the table
+        // already holds.
+        const int cap = visibleRowCapacity();
+        const std::optional<ErrorLogKey> from = t->previousKey();
+        if (t->lastMove() == ErrorLogTable::Move::Next && from == m_rows.last().key) {
+            m_rows.append(*current);
+            if (m_rows.size() > cap) {
+                m_rows.removeFirst();
+                ++m_topIndex;
+            }
+        } else if (t->lastMove() == ErrorLogTable::Move::Prior && from == m_rows.first().key) {
+            m_rows.prepend(*current);
+            m_topIndex = qMax(0, m_topIndex - 1);
+            if (m_rows.size() > cap)
+                m_rows.removeLast();
+        } else {
+            placeCurrent();
+        }
+        updateScrollBars();
+    }
+    if (current && (t->Bof() || t->Eof()))
+        pinPositionAtEnds();
+    schedulePaint();
+}
+
 void DbGrid::reload()
 {
     ErrorLogTable* t = table();
     if (!t || !t->Active()) {
-        m_top.reset();
         m_rows.clear();
+        m_version = 0;
+        m_topIndex = 0;
         updateScrollBars();
-        viewport()->update();
+        schedulePaint();
         return;
     }
+    const quint64 version = t->contentVersion();
     const int cap = visibleRowCapacity();
-    if (m_top)
-        m_rows = t->rowsAfter(m_top, cap, true);
-    if (!m_top || m_rows.isEmpty()) {
-        m_rows = t->rowsAfter(std::nullopt, cap);
-    } else if (m_rows.size() < cap) {
-        // Near the end: show as many rows as fit, ending on the last one.
-        QList<ErrorLogRow> before = t->rowsBefore(m_rows.first().key, cap - int(m_rows.size()));
-        for (const ErrorLogRow& r : before)
-            m_rows.prepend(r);
+    try {
+        QList<ErrorLogRow> rows;
+        if (!m_rows.isEmpty())
+            rows = t->rowsAfter(m_rows.first().key, cap, true);
+        if (rows.isEmpty()) {
+            rows = t->rowsAfter(std::nullopt, cap);
+            m_topIndex = 0;
+        } else if (rows.size() < cap) {
+            // Near the end: show as many rows as fit, ending on the last one.
+            const QList<ErrorLogRow> before =
+                t->rowsBefore(rows.first().key, cap - int(rows.size()));
+            for (const ErrorLogRow& r : before)
+                rows.prepend(r);
+            m_topIndex = qMax(0, t->RecordCount() - int(rows.size()));
+        }
+        m_rows = rows;
+        m_version = version;
+        placeCurrent();
+        pinPositionAtEnds();
+    } catch (const DatabaseError&) {
+        // A table another program holds, or a failed read: the window keeps
+        // what it shows and is read again at the next change.
+        m_version = 0;
     }
-    m_top = m_rows.isEmpty() ? std::nullopt : std::optional<ErrorLogKey>(m_rows.first().key);
-    placeCurrent();
     updateScrollBars();
-    viewport()->update();
+    schedulePaint();
 }
 
 void DbGrid::placeCurrent()
 {
     ErrorLogTable* t = table();
     const std::optional<ErrorLogKey> cur = t ? t->currentKey() : std::nullopt;
-    if (!cur || m_rows.isEmpty())
+    if (!cur || m_rows.isEmpty() || indexOf(*cur) >= 0)
         return;
-    for (const ErrorLogRow& r : std::as_const(m_rows)) {
-        if (r.key == *cur)
-            return;
-    }
     const int cap = visibleRowCapacity();
-    if (keyLess(*cur, m_rows.first().key)) {
+    if (*cur < m_rows.first().key) {
         m_rows = t->rowsAfter(cur, cap, true);
     } else {
         // Below the window: the current row becomes the bottom row.
@@ -165,7 +206,21 @@ void DbGrid::placeCurrent()
         rows += t->rowsAfter(cur, 1, true);
         m_rows = rows;
     }
-    m_top = m_rows.isEmpty() ? std::nullopt : std::optional<ErrorLogKey>(m_rows.first().key);
+    pinPositionAtEnds();
+}
+
+void DbGrid::pinPositionAtEnds()
+{
+    ErrorLogTable* t = table();
+    if (!t || !t->Active() || m_rows.isEmpty())
+        return;
+    const qint32 count = t->RecordCount();
+    const int cap = visibleRowCapacity();
+    if (count <= cap || t->rowsBefore(m_rows.first().key, 1).isEmpty())
+        m_topIndex = 0;
+    else if (t->rowsAfter(m_rows.last().key, 1).isEmpty())
+        m_topIndex = qMax(0, count - int(m_rows.size()));
+    m_topIndex = qBound(0, m_topIndex, qMax(0, count - int(m_rows.size())));
 }
 
 void DbGrid::updateScrollBars()
@@ -177,13 +232,7 @@ void DbGrid::updateScrollBars()
     const qint32 count = t && t->Active() ? t->RecordCount() : 0;
     v->setRange(0, qMax(0, count - cap));
     v->setPageStep(cap);
-    // Finding the top row's position counts rows, so a run moving the table
-    // row by row has it done at most every tenth of a second.
-    if (!m_top || count <= cap) {
-        m_topIndex = 0;
-        v->setValue(0);
-    } else if (!m_positionTimer.isActive())
-        m_positionTimer.start();
+    v->setValue(m_topIndex);
     const int total = columnWidth(0) + columnWidth(1) + columnWidth(2);
     horizontalScrollBar()->setRange(0, qMax(0, total - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
@@ -197,36 +246,49 @@ void DbGrid::scrolledTo(int value)
     if (!t || !t->Active())
         return;
     const int cap = visibleRowCapacity();
-    // While the top row's position is still being worked out, steps cannot
-    // be told from jumps.
-    const int delta = m_positionTimer.isActive() ? cap * 3 : value - m_topIndex;
-    m_positionTimer.stop();
-    m_topIndex = value;
+    const int delta = value - m_topIndex;
     // Steps and pages move by key from the top row; only a jump of the
     // slider looks the row up by its position.
     std::optional<ErrorLogKey> top;
-    if (m_top && delta > 0 && delta <= 2 * cap) {
-        const QList<ErrorLogRow> rows = t->rowsAfter(m_top, delta);
-        if (!rows.isEmpty())
-            top = rows.last().key;
-    } else if (m_top && delta < 0 && -delta <= 2 * cap) {
-        const QList<ErrorLogRow> rows = t->rowsBefore(m_top, -delta);
-        if (!rows.isEmpty())
-            top = rows.last().key;
-    } else if (delta != 0) {
-        if (const auto row = t->rowAt(value))
-            top = row->key;
+    int moved = delta;
+    const std::optional<ErrorLogKey> from =
+        m_rows.isEmpty() ? std::nullopt : std::optional<ErrorLogKey>(m_rows.first().key);
+    try {
+        if (from && delta > 0 && delta <= 2 * cap) {
+            const QList<ErrorLogRow> rows = t->rowsAfter(from, delta);
+            if (!rows.isEmpty())
+                top = rows.last().key;
+            moved = int(rows.size());
+        } else if (from && delta < 0 && -delta <= 2 * cap) {
+            const QList<ErrorLogRow> rows = t->rowsBefore(from, -delta);
+            if (!rows.isEmpty())
+                top = rows.last().key;
+            moved = -int(rows.size());
+        } else if (delta != 0) {
+            if (const auto row = t->rowAt(value))
+                top = row->key;
+        }
+        if (top) {
+            m_rows = t->rowsAfter(top, cap, true);
+            m_topIndex = qMax(0, m_topIndex + moved);
+            if (delta != moved && !(from && qAbs(delta) <= 2 * cap))
+                m_topIndex = value;
+            pinPositionAtEnds();
+        }
+    } catch (const DatabaseError&) {
+        m_version = 0;
     }
-    if (top) {
-        m_top = top;
-        m_rows = t->rowsAfter(m_top, cap, true);
+    if (m_topIndex != value) {
+        m_syncingScroll = true;
+        verticalScrollBar()->setValue(m_topIndex);
+        m_syncingScroll = false;
     }
-    viewport()->update();
+    schedulePaint();
 }
 
 void DbGrid::scrollContentsBy(int, int)
 {
-    viewport()->update();
+    schedulePaint();
 }
 
 void DbGrid::resizeEvent(QResizeEvent* event)
@@ -237,6 +299,7 @@ void DbGrid::resizeEvent(QResizeEvent* event)
 
 void DbGrid::paintEvent(QPaintEvent*)
 {
+    m_lastPaint.start();
     QPainter p(viewport());
     const int dx = -horizontalScrollBar()->value();
     const int rh = rowHeight();

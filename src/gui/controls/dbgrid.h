@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QList>
 #include <QTimer>
 
@@ -11,9 +12,11 @@
 class DataSource;
 
 /// A read-only grid over the data set: a row indicator, then the "Set
-/// Status" column drawn as a check box and the "File Name" column. It reads
-/// only the rows it shows, by key, so a large table scrolls smoothly; a click
-/// or a cursor key moves the data set's current row.
+/// Status" column drawn as a check box and the "File Name" column. It keeps
+/// the window of rows it shows and reads rows by key only when the current
+/// row leaves it or rows change, so moves cost the same in a large table as
+/// in a small one; it paints at most once per screen frame. A click or a
+/// cursor key moves the data set's current row.
 class DbGrid final : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -43,17 +46,30 @@ protected:
 
 private:
     ErrorLogTable* table() const;
+    /// The current row moved or the rows changed: the window follows.
+    void follow();
+    /// Reads the window again from its top row, then puts the current row
+    /// in it.
     void reload();
     void placeCurrent();
+    /// Whether the window's first row is the table's first, and its last
+    /// the last: where the top row's position is known exactly.
+    void pinPositionAtEnds();
+    int indexOf(const ErrorLogKey& key) const;
     void updateScrollBars();
     void scrolledTo(int value);
     void moveBy(int rows);
     int columnWidth(int column) const;
+    /// Asks for a paint, at most one per screen frame.
+    void schedulePaint();
 
     DataSource* m_source = nullptr;
-    std::optional<ErrorLogKey> m_top;
     QList<ErrorLogRow> m_rows;
+    quint64 m_version = 0; ///< the table's content version m_rows were read at
     bool m_syncingScroll = false;
-    qint32 m_topIndex = 0; ///< the top row's position as last known
-    QTimer m_positionTimer;
+    /// The top row's position: exact at either end of the table, kept by
+    /// the moves in between.
+    qint32 m_topIndex = 0;
+    QTimer m_paintTimer;
+    QElapsedTimer m_lastPaint;
 };
