@@ -132,6 +132,8 @@ private Q_SLOTS:
     void read();
     void sambaFormKeepsItsData_data();
     void sambaFormKeepsItsData();
+    void sambaFormThatCannotGrowIsKept_data();
+    void sambaFormThatCannotGrowIsKept();
     void unknownValueIsKept();
     void directory();
     void missingFile();
@@ -283,6 +285,50 @@ void TestDosFiles::sambaFormKeepsItsData()
     QCOMPARE(FileSetAttr(path, attrSystem | attrArchive), 0);
     QCOMPARE(TestDir::dosAttrib(path),
              std::optional<QByteArray>(sambaBlob(version, 0x24, created)));
+}
+
+void TestDosFiles::sambaFormThatCannotGrowIsKept_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("writable") << 0644;
+    QTest::newRow("read-only") << 0444;
+}
+
+void TestDosFiles::sambaFormThatCannotGrowIsKept()
+{
+    QFETCH(int, mode);
+    TestDir dir;
+    const QByteArray path = dir.create(kName);
+    // The largest value this file system keeps: the longer hex text of the
+    // new attributes no longer fits.
+    QByteArray value;
+    for (int pad = 8192; pad > 0; pad -= 4) {
+        const QByteArray candidate = sambaBlob(3, 0x2, 1) + QByteArray(pad, 'x');
+        if (setRaw(path, candidate)) {
+            value = candidate;
+            break;
+        }
+    }
+    if (value.isEmpty())
+        QSKIP("this file system keeps no extended attributes");
+    QVERIFY(::chmod(path.constData(), mode_t(mode)) == 0);
+    const int before = FileGetAttr(path);
+    QCOMPARE(before & ~attrReadOnly, int(attrHidden));
+
+    // The failure is the file's, and nothing else changes.
+    const int rc = FileSetAttr(path, attrHidden | attrSystem | attrArchive);
+    if (rc == 0)
+        QSKIP("this file system takes the longer value");
+    QCOMPARE(rc, -ENOSPC);
+    QByteArray kept(65536, '\0');
+    const ssize_t n = ::getxattr(path.constData(), "user.DOSATTRIB", kept.data(), kept.size());
+    QVERIFY(n > 0);
+    kept.truncate(n);
+    QCOMPARE(kept, value);
+    struct stat st = {};
+    QVERIFY(::stat(path.constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QCOMPARE(FileGetAttr(path), before);
 }
 
 void TestDosFiles::unknownValueIsKept()

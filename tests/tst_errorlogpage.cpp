@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -17,6 +19,7 @@
 #include "core/fileops/sleeper.h"
 #include "core/platform/clock.h"
 #include "core/platform/dosfiles.h"
+#include "core/platform/errors.h"
 #include "gui/controls/datasource.h"
 #include "gui/controls/dbcheckbox.h"
 #include "gui/controls/dbedit.h"
@@ -251,6 +254,40 @@ private Q_SLOTS:
         QCOMPARE(hints, (QStringList{"First record", "Prior record", "Next record", "Last record",
                                      "Delete record", "Post edit", "Cancel edit"}));
         QVERIFY(m_page->wwDataSource1()->AutoEdit());
+    }
+
+    void applySetsTheFileItsRowNames()
+    {
+        // A name another program stored as text that is no valid UTF-8, and
+        // the file that name would become if decoded on the way.
+        const QByteArray odd = "f\xff.txt";
+        const QByteArray decoded = "f\xef\xbf\xbd.txt";
+        TestDir::File plain;
+        plain.dosAttr = quint16(0);
+        QVERIFY(!m_dir->create(odd, plain).isEmpty());
+        QVERIFY(!m_dir->create(decoded, plain).isEmpty());
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            db.setDatabaseName(QFile::decodeName(m_dir->filePath("Zelto_T1.Db")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO ZELTO_T1 VALUES (CAST(? AS TEXT),"
+                                             "'2026-12-21','12:00:00.000',0,0,1,0,0,1,0,0,0,0)")));
+            q.addBindValue(m_dir->filePath(odd));
+            QVERIFY(q.exec());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        // The count follows what another program wrote when the table goes
+        // to its last row.
+        m_table->Last();
+        QCOMPARE(m_table->RecordCount(), 1);
+        apply();
+        QCOMPARE(attrOf(odd), int(dosfiles::attrReadOnly));
+        QCOMPARE(attrOf(decoded), 0);
+        QCOMPARE(m_lines.last(), QStringLiteral("Files successfully set: 1 OF 1 ~"));
+        QVERIFY(m_table->fieldAsBoolean(QStringLiteral("Set Status")));
+        QCOMPARE(m_table->fieldAsBytes(QStringLiteral("File Name")), m_dir->filePath(odd));
     }
 
     void applySetsEveryRow()
@@ -611,9 +648,8 @@ private Q_SLOTS:
         QCOMPARE(m_table->State(), DataSetState::Insert);
         QVERIFY(m_page->DBCheckBox3()->Checked());
         QCOMPARE(m_table->RecordCount(), 0);
-        m_messages->answer(msg::Answer::Ok);
-        m_page->DBNavigator1()->BtnClick(DbNavigator::nbPost);
-        QCOMPARE(m_messages->take(), QStringList{"Error: Field 'File Name' must have a value."});
+        // Posting it fails into the main window's handler (tst_mainwindow).
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, m_table->Post());
         QCOMPARE(m_table->State(), DataSetState::Insert);
         m_messages->answer(msg::Answer::Ok);
         apply();

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -20,6 +21,7 @@
 #include "core/platform/dosfiles.h"
 #include "core/platform/errors.h"
 #include "scriptedmessages.h"
+#include "tableholder.h"
 #include "testdir.h"
 
 namespace {
@@ -617,6 +619,185 @@ private Q_SLOTS:
         m_table->Open();
         QCOMPARE(paths(),
                  (QList<QByteArray>{m_dir->filePath("before.txt"), m_dir->filePath("killed.txt")}));
+    }
+
+    void oddStoredKeysWalkEachRowOnce()
+    {
+        // Rows another program wrote, keys in forms the program never writes:
+        // none may make a step find the same row again, or another one.
+        const QString cols = QStringLiteral(
+            "\"File Name\" TEXT NOT NULL, \"Date\" TEXT NOT NULL, \"Time\" TEXT NOT NULL, "
+            "\"Set Status\" INTEGER, \"Date Time Error\" INTEGER, \"Attribute Error\" INTEGER, "
+            "\"FTSystem\" INTEGER, \"FTHidden\" INTEGER, \"FTReadOnly\" INTEGER, "
+            "\"FTVolumeID\" INTEGER, \"FTDirectory\" INTEGER, \"FTArchive\" INTEGER, "
+            "\"FTNormal\" INTEGER");
+        QStringList statements{
+            QStringLiteral("CREATE TABLE ZELTO_T1 (%1, PRIMARY KEY (\"File Name\",\"Date\","
+                           "\"Time\")) WITHOUT ROWID")
+                .arg(cols)};
+        const char* keys[] = {
+            "'/a', '2026-12-21', '12:00:00.000'",
+            "CAST(x'2f62ff' AS TEXT), '2026-12-21', '12:00:00.000'",     // no valid UTF-8
+            "CAST(x'2f62efbfbd' AS TEXT), '2026-12-21', '12:00:00.000'", // what 0xff decodes to
+            "x'2f63', '2026-12-21', '12:00:00.000'",                     // text stored as a blob
+            "x'2f64ff', '2026-12-21', '12:00:00.000'",
+            "'/e', '2026-12-21', '12:00:00'", // no milliseconds
+            "'/e', 'yesterday', '12:00:00.000'",
+            "'/e', '2026-12-21', CAST('12:00:00.000' AS BLOB)",
+            "'', '', ''",
+        };
+        for (const char* k : keys)
+            statements << QStringLiteral("INSERT INTO ZELTO_T1 VALUES (%1,0,0,1,0,0,0,0,0,0,0)")
+                              .arg(QLatin1String(k));
+        writeSqlite(tablePath(), statements);
+        const int n = int(std::size(keys));
+
+        m_table->Open();
+        QCOMPARE(m_table->RecordCount(), n);
+        QList<ErrorLogKey> forward;
+        for (m_table->First(); !m_table->Eof() && forward.size() <= n; m_table->Next())
+            forward << *m_table->currentKey();
+        QList<ErrorLogKey> backward;
+        for (m_table->Last(); !m_table->Bof() && backward.size() <= n; m_table->Prior())
+            backward.prepend(*m_table->currentKey());
+        QCOMPARE(forward.size(), n);
+        QCOMPARE(backward, forward);
+        for (const ErrorLogKey& k : std::as_const(forward)) {
+            QVERIFY(m_table->Locate(k));
+            QCOMPARE(*m_table->currentKey(), k);
+        }
+        // Each name reads back byte for byte.
+        const ErrorLogKey odd{{"/b\xff", false}, {"2026-12-21", false}, {"12:00:00.000", false}};
+        QVERIFY(forward.contains(odd));
+        QVERIFY(m_table->Locate(odd));
+        QCOMPARE(m_table->fieldAsBytes(QStringLiteral("File Name")), QByteArray("/b\xff"));
+
+        // An edit keeps the row's key as it was stored.
+        m_table->Edit();
+        m_table->setFieldAsBoolean(QStringLiteral("FTArchive"), true);
+        m_table->Post();
+        m_table->Close();
+        m_table->Open();
+        QCOMPARE(m_table->RecordCount(), n);
+        QVERIFY(m_table->Locate(odd));
+        QVERIFY(m_table->fieldAsBoolean(QStringLiteral("FTArchive")));
+    }
+
+    void tableHeldByAnotherProgram()
+    {
+        createTable();
+        QVERIFY(logAt("a.txt", QTime(1, 0)));
+        QVERIFY(!m_dir->create("b.txt").isEmpty());
+        {
+            TableHolder other(QFile::encodeName(tablePath()));
+            QVERIFY(other.held());
+            // While the table is open: the failure is not logged, and
+            // nothing is lost or moved.
+            QVERIFY(!LogFailure(*m_table, QStringLiteral("StampPanel"), dirSlash(), "b.txt"));
+            QCOMPARE(m_messages->take(), QStringList{QStringLiteral("beep")});
+            // At opening: busy, which is no damage, and a new table is not
+            // made over it.
+            m_table->Close();
+            QVERIFY_THROWS_EXCEPTION(TableBusyError, m_table->Open());
+            QVERIFY(!CreateErrorLogTable(*m_table, kName));
+            QVERIFY(QDir(dir()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files).isEmpty());
+            QVERIFY(other.release());
+        }
+        m_table->Open();
+        QCOMPARE(paths(), (QList<QByteArray>{"/held/by/another.txt", m_dir->filePath("a.txt")}));
+        QCOMPARE(m_table->RecordCount(), 2);
+        QVERIFY(LogFailure(*m_table, QStringLiteral("StampPanel"), dirSlash(), "b.txt"));
+        QCOMPARE(m_table->RecordCount(), 3);
+    }
+
+    void countFollowsAnotherInstance()
+    {
+        createTable();
+        ErrorLogDatabase otherDb(dir());
+        ErrorLogTable other(&otherDb);
+        other.Open();
+        QVERIFY(logAt("a.txt", QTime(1, 0)));
+        QVERIFY(logAt("b.txt", QTime(2, 0)));
+        QCOMPARE(other.RecordCount(), 0);
+        other.First();
+        QCOMPARE(other.RecordCount(), 2);
+        m_table->EmptyTable();
+        other.Last();
+        QCOMPARE(other.RecordCount(), 0);
+        QVERIFY(other.Eof() && other.Bof());
+    }
+
+    void deepWorkingDirectory()
+    {
+        // 22 levels of 200 characters: far beyond the longest path the
+        // system takes, so the directory is only reached by a descriptor.
+        const int back = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(back >= 0);
+        const QByteArray level(200, 'd');
+        QVERIFY(::chdir(m_dir->path().constData()) == 0);
+        int depth = 0;
+        const auto climbOut = qScopeGuard([&] {
+            m_table.reset();
+            m_db.reset();
+            ::unlink("Zelto_T1.Db");
+            for (; depth > 0; --depth) {
+                QVERIFY(::chdir("..") == 0);
+                ::rmdir(level.constData());
+            }
+            QVERIFY(::fchdir(back) == 0);
+            ::close(back);
+        });
+        for (; depth < 22; ++depth) {
+            QVERIFY(::mkdir(level.constData(), 0700) == 0);
+            QVERIFY(::chdir(level.constData()) == 0);
+        }
+        QVERIFY(!m_dir->create("a.txt").isEmpty());
+        m_table.reset();
+        m_db = std::make_unique<ErrorLogDatabase>(QByteArray("."));
+        m_table = std::make_unique<ErrorLogTable>(m_db.get());
+        createTable();
+        QVERIFY(logAt("a.txt", QTime(1, 0)));
+        m_table->Close();
+        m_table->Open();
+        QCOMPARE(paths(), QList<QByteArray>{m_dir->filePath("a.txt")});
+        QVERIFY(::access("Zelto_T1.Db", F_OK) == 0);
+        QVERIFY(::access("Zelto_T1.Db-journal", F_OK) != 0);
+    }
+
+    void damageFoundWhileReading()
+    {
+        createTable();
+        m_table->Close();
+        QStringList rows;
+        for (int i = 0; i < 3000; ++i)
+            rows << QStringLiteral("INSERT INTO ZELTO_T1 VALUES ('/files/%1','2026-12-21',"
+                                   "'12:00:00.000',0,1,0,0,0,0,0,0,1,0)")
+                        .arg(i, 6, 10, QLatin1Char('0'));
+        writeSqlite(tablePath(), rows);
+        m_table->Open();
+        m_table->First();
+        // Garbage over pages past the first ones, and a new change counter
+        // so the table reads them afresh.
+        {
+            QFile f(tablePath());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 size = f.size();
+            QVERIFY(size > 40000);
+            QVERIFY(f.seek(size / 2));
+            f.write(QByteArray(int(size / 2 - 4096), '\x5a'));
+            QVERIFY(f.seek(24));
+            f.write("\x7f\x7f\x7f\x7f");
+        }
+        QSignalSpy damage(m_table.get(), &ErrorLogTable::damageFound);
+        bool damaged = false;
+        try {
+            for (int i = 0; i < 3000 && !m_table->Eof(); ++i)
+                m_table->Next();
+        } catch (const TableDamagedError&) {
+            damaged = true;
+        }
+        QVERIFY(damaged);
+        QCOMPARE(damage.size(), 1);
     }
 
     void gridWindowsReadByKey()

@@ -22,9 +22,12 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include "cleanstate.h"
@@ -38,11 +41,15 @@
 #include "core/platform/paths.h"
 #include "core/platform/profile.h"
 #include "gui/app/zelto_c1.h"
+#include "gui/controls/dbcheckbox.h"
+#include "gui/controls/dbnavigator.h"
 #include "gui/controls/directorylistbox.h"
 #include "gui/controls/filelistbox.h"
 #include "gui/pages/attributespage.h"
+#include "gui/pages/errorlogpage.h"
 #include "gui/pages/stamppage.h"
 #include "scriptedmessages.h"
+#include "tableholder.h"
 #include "testdir.h"
 
 namespace {
@@ -100,6 +107,9 @@ QStringList captions(const QMenu* menu)
         out << (item->isSeparator() ? QStringLiteral("-") : item->text());
     return out;
 }
+const QString kInUse = QStringLiteral(
+    "Error: The Error Log table is in use\rby another program.\r\rTable: ZELTO_T1.\r\r"
+    "The ORVANTA File Utility\rwill have to be closed.");
 
 } // namespace
 
@@ -120,6 +130,10 @@ private Q_SLOTS:
     void tableFileNameIgnoresCase();
     void workingDirectoryNameThatIsNoText();
     void damagedTableIsRecreatedAndKept();
+    void tableInUseAtStartupIsLeftAlone();
+    void damageFoundWhileRunningRecreatesTheTable();
+    void unpostableRowIsCancelledByTheHandler();
+    void deepWorkingDirectory();
     void creationFailureClosesWithoutAsking();
     void exitQuestion_data();
     void exitQuestion();
@@ -353,6 +367,132 @@ void TestMainWindow::damagedTableIsRecreatedAndKept()
             kept = name.startsWith(QStringLiteral("Zelto_T1.Db"));
     }
     QVERIFY2(kept, qPrintable(files.join(QLatin1Char(' '))));
+}
+
+void TestMainWindow::tableInUseAtStartupIsLeftAlone()
+{
+    {
+        auto first = makeWindow();
+        m_messages.answer(msg::Answer::Ok);
+        activate(*first);
+        m_messages.take();
+    }
+    TableHolder other(QByteArrayLiteral("Zelto_T1.Db"));
+    QVERIFY(other.held());
+    auto window = makeWindow();
+    int ticks = 0;
+    QTimer painter;
+    connect(&painter, &QTimer::timeout, this, [&] { ++ticks; });
+    painter.start(100);
+    m_messages.answer(msg::Answer::Ok);
+    activate(*window);
+    // The window went on with its timers while it waited for the table.
+    QVERIFY(ticks >= 10);
+    QCOMPARE(m_messages.take(), QStringList({QStringLiteral("beep"), kInUse}));
+    QCOMPARE(window->state().Closing, quint8(1));
+    QCoreApplication::processEvents();
+    QVERIFY(msg::isTerminating());
+    QVERIFY(!window->state().wwTable1->Active());
+    // Nothing was moved: the other program's journal is still beside its file.
+    QCOMPARE(QDir().entryList({QStringLiteral("Zelto_T1*")}, QDir::Files),
+             (QStringList{QStringLiteral("Zelto_T1.Db"), QStringLiteral("Zelto_T1.Db-journal")}));
+    QVERIFY(other.release());
+}
+
+void TestMainWindow::damageFoundWhileRunningRecreatesTheTable()
+{
+    auto window = makeWindow();
+    m_messages.answer(msg::Answer::Ok);
+    activate(*window);
+    m_messages.take();
+    ErrorLogTable* table = window->state().wwTable1;
+    table->Close();
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(QStringLiteral("Zelto_T1.Db"));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        for (int i = 0; i < 3000; ++i)
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO ZELTO_T1 VALUES ('/f/%1','2026-12-21',"
+                                          "'12:00:00.000',0,1,0,0,0,0,0,0,1,0)")
+                               .arg(i, 6, 10, QLatin1Char('0'))));
+        QVERIFY(q.exec(QStringLiteral("COMMIT")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    table->Open();
+    {
+        QFile f(QStringLiteral("Zelto_T1.Db"));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 size = f.size();
+        QVERIFY(f.seek(size / 2));
+        f.write(QByteArray(int(size / 2 - 4096), '\x5a'));
+        QVERIFY(f.seek(24));
+        f.write("\x7f\x7f\x7f\x7f");
+    }
+    m_messages.answer(msg::Answer::Ok);
+    dispatch::run([&] {
+        while (!table->Eof())
+            table->Next();
+    });
+    QCoreApplication::processEvents();
+    QCOMPARE(m_messages.take(),
+             QStringList({QStringLiteral("beep"), QStringLiteral("beep"), kCorrupt}));
+    QVERIFY(table->Active());
+    QCOMPARE(table->RecordCount(), 0);
+    QCOMPARE(QDir().entryList({QStringLiteral("Zelto_T1.Db.damaged-*")}, QDir::Files).size(), 1);
+}
+
+void TestMainWindow::unpostableRowIsCancelledByTheHandler()
+{
+    auto window = makeWindow();
+    m_messages.answer(msg::Answer::Ok);
+    activate(*window);
+    m_messages.take();
+    // A box checked on an empty log begins a row that cannot be posted.
+    ErrorLogPage* page = window->errorLogPage();
+    page->DBCheckBox3()->click();
+    QCOMPARE(window->state().wwTable1->State(), DataSetState::Insert);
+    m_messages.answer(msg::Answer::Ok);
+    page->DBNavigator1()->BtnClick(DbNavigator::nbPost);
+    QCOMPARE(m_messages.take(),
+             QStringList({QStringLiteral("beep"),
+                          QStringLiteral("Warning: Invalid attempt to\rmodify Error Log Table.")}));
+    QCOMPARE(window->state().wwTable1->State(), DataSetState::Browse);
+    QCOMPARE(window->state().wwTable1->RecordCount(), 0);
+}
+
+void TestMainWindow::deepWorkingDirectory()
+{
+    // Far beyond the longest path the system takes: the directory is only
+    // reached through ".".
+    const QByteArray level(200, 'd');
+    int depth = 0;
+    const auto climbOut = qScopeGuard([&] {
+        ::unlink("Zelto_T1.Db");
+        for (; depth > 0; --depth) {
+            QVERIFY(::chdir("..") == 0);
+            ::rmdir(level.constData());
+        }
+    });
+    for (; depth < 22; ++depth) {
+        QVERIFY(::mkdir(level.constData(), 0700) == 0);
+        QVERIFY(::chdir(level.constData()) == 0);
+    }
+    {
+        auto window = makeWindow();
+        m_messages.answer(msg::Answer::Ok);
+        activate(*window);
+        QCOMPARE(m_messages.take(), QStringList({QStringLiteral("beep"), kNotFound}));
+        ErrorLogTable* table = window->state().wwTable1;
+        QVERIFY(table->Active());
+        QVERIFY(!m_dir->create("failed.txt").isEmpty());
+        QVERIFY(LogFailure(*table, QStringLiteral("StampPanel"), m_dir->path() + '/',
+                           "failed.txt"));
+        QCOMPARE(table->RecordCount(), 1);
+    }
+    QVERIFY(::access("Zelto_T1.Db", F_OK) == 0);
 }
 
 void TestMainWindow::creationFailureClosesWithoutAsking()

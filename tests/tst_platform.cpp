@@ -1,6 +1,7 @@
 // The message seam, the handler dispatch and the pause component.
 
 #include <stdexcept>
+#include <thread>
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void nestedPauseEndsBoth();
     void intervalChangeRestartsPause();
     void quitRequestDoesNotEndPause();
+    void pauseWithoutATimerFails();
 
 private:
     ScriptedMessages m_messages;
@@ -123,6 +125,24 @@ void TestPlatform::intervalRange()
     }
     QCOMPARE(raised, !accepted);
     QCOMPARE(sleeper.Interval(), accepted ? value : 125);
+}
+
+void TestPlatform::pauseWithoutATimerFails()
+{
+    // A thread without an event loop cannot run the pause's timer: the
+    // pause says so instead of waiting for ever.
+    bool failed = false;
+    std::thread worker([&] {
+        TSleeper sleeper;
+        sleeper.SetInterval(1);
+        try {
+            sleeper.Pause();
+        } catch (const Error&) {
+            failed = true;
+        }
+    });
+    worker.join();
+    QVERIFY(failed);
 }
 
 void TestPlatform::pauseLasts_data()

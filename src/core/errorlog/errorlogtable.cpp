@@ -88,6 +88,7 @@ ErrorLogTable::Operation::Operation(ErrorLogTable& table) : m_table(table)
     if (m_table.m_cursor->depth++ == 0) {
         m_table.m_cursor->wait.restart();
         m_table.m_cursor->versionChecked = false;
+        damageSeen(); // forget what an earlier failure left
     }
 }
 
@@ -125,6 +126,7 @@ void ErrorLogTable::operationEnded()
     const bool deleted = std::exchange(c.deleteToAnnounce, false);
     const bool calc = std::exchange(c.calcToAnnounce, false);
     const int row = std::exchange(c.rowToAnnounce, -2);
+    const bool damaged = damageSeen() && Active();
     // Handlers may start operations of their own; each announces itself.
     if (state && !c.disabled)
         Q_EMIT stateChanged();
@@ -136,6 +138,8 @@ void ErrorLogTable::operationEnded()
         Q_EMIT dataChanged();
         Q_EMIT recordChanged(row);
     }
+    if (damaged)
+        Q_EMIT damageFound();
 }
 
 /// The state changed and the current row is shown afresh (its calculated

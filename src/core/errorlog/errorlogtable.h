@@ -211,6 +211,9 @@ Q_SIGNALS:
     /// Just before a pending row is written or dropped: controls holding an
     /// unwritten change write it into their field now.
     void UpdateRecord();
+    /// An operation of the open table found its file damaged (a corrupt
+    /// page on a read, say); sent as the operation ends.
+    void damageFound();
 
 private:
     friend class ErrorLogDatabase;

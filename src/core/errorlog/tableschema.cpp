@@ -50,6 +50,7 @@ std::atomic<int> g_connectionSerial{0};
 /// Set while a busy wait lets events through: a statement started by one of
 /// those events fails at once instead of waiting inside the wait.
 int g_waiting = 0;
+bool g_damageSeen = false;
 
 /// Digits at [from, from + n) of s as a number, or -1.
 int digits(const QByteArray& s, int from, int n)
@@ -232,8 +233,10 @@ void failWith(const QSqlError& error, const QString& text)
 {
     if (isBusy(error))
         throw TableBusyError(text);
-    if (isDamaged(error))
+    if (isDamaged(error)) {
+        g_damageSeen = true;
         throw TableDamagedError(text);
+    }
     throw DatabaseError(text);
 }
 
@@ -253,6 +256,11 @@ bool isBusy(const QSqlError& error)
 {
     const int code = error.nativeErrorCode().toInt() & 0xff;
     return code == 5 || code == 6; // SQLITE_BUSY, SQLITE_LOCKED
+}
+
+bool damageSeen()
+{
+    return std::exchange(g_damageSeen, false);
 }
 
 bool isDamaged(const QSqlError& error)

@@ -86,6 +86,8 @@ bool isKeyViolation(const QSqlError& error);
 bool isBusy(const QSqlError& error);
 /// The file is damaged or no database at all.
 bool isDamaged(const QSqlError& error);
+/// Whether a damaged file was reported since the last call.
+bool damageSeen();
 
 /// Waiting for a table another program holds: the steps of one operation
 /// share about a second in all, spent in short steps that let events other

@@ -45,6 +45,10 @@ void TSleeper::Pause()
         m_tickConnected = true;
     }
     m_timer->start(); // a fresh count, also when a pause is already running
+    // A timer that does not run (no event loop in this thread, none left)
+    // would never end the pause.
+    if (m_timer->timerId() <= 0) // a failed start leaves no valid id
+        throw Error(QStringLiteral("The pause cannot start its timer."));
     while (!m_ticked && m_timer) {
         // Blocks on the event loop until something arrives (the tick at the
         // latest) instead of spinning.

@@ -25,6 +25,7 @@ public:
 
     /// Returns after the timer's first tick; events are handled meanwhile.
     /// A pause started inside a pause ends both. Interval 0 returns at once.
+    /// Error when the timer cannot start.
     void Pause();
 
 private:

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -12,6 +15,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -92,13 +96,14 @@ TZelto_F1::TZelto_F1(QWidget* parent)
     m_state.Sleeper1 = new TSleeper(this);
     m_state.Sleeper1->setObjectName(QStringLiteral("Sleeper1"));
     m_state.Sleeper1->SetInterval(500);
-    // The working directory by its own bytes: a decoded path can name
-    // another directory, or none.
-    const QByteArray cwd = paths::currentDirectory();
-    m_state.Database1 = new ErrorLogDatabase(cwd.isEmpty() ? QByteArray(".") : cwd, this);
+    // The working directory itself, held open: neither a decoded name nor
+    // a path too long to use can lead anywhere else.
+    m_state.Database1 = new ErrorLogDatabase(QByteArray("."), this);
     m_state.Database1->setObjectName(QStringLiteral("Database1"));
     m_state.wwTable1 = new ErrorLogTable(m_state.Database1, this);
     m_state.wwTable1->setObjectName(QStringLiteral("wwTable1"));
+    connect(m_state.wwTable1, &ErrorLogTable::damageFound, this,
+            dispatch::guarded(this, &TZelto_F1::tableDamaged), Qt::QueuedConnection);
 
     buildFrame();
     buildMenus();
@@ -338,30 +343,79 @@ void TZelto_F1::FormActivate()
     }
 
     bool opened = true;
+    bool busy = false;
     try {
-        m_state.Database1->Open();
-        m_state.wwTable1->Open();
+        openTable();
+    } catch (const TableBusyError&) {
+        busy = true;
     } catch (const std::exception&) {
         opened = false; // the reason is not shown: the warning covers every cause
     }
-    if (!opened) {
+    if (busy) {
+        // In use is not damaged: nothing is moved or lost, and the program
+        // closes as when the table cannot be made.
         msg::beep();
-        msg::box(msg::Kind::Warning,
-                 QStringLiteral("A problem was encountered\ropening the Error Log table.\r\r"
-                                "The table is either corrupt,\ror has been modified outside\r"
-                                "of the scope of this program\r\rThe table will be re-created\r"
-                                "for you."));
-        if (!CreateErrorLogTable(*m_state.wwTable1, kTableName)) {
-            msg::beep();
-            msg::box(
-                msg::Kind::Error,
-                QStringLiteral("A problem was encountered\rre-creating the Error Log table.\r\r"
-                               "You will have to re-run the setup\rprogram.\r\r"
-                               "The ORVANTA File Utility\rwill have to be closed."));
-            m_state.Closing = 1;
-            requestClose();
-        }
+        msg::box(msg::Kind::Error,
+                 QStringLiteral("The Error Log table is in use\rby another program.\r\rTable: ") +
+                     m_state.wwTable1->TableName() +
+                     QStringLiteral(".\r\rThe ORVANTA File Utility\rwill have to be closed."));
+        m_state.Closing = 1;
+        requestClose();
+    } else if (!opened) {
+        recreateDamagedTable();
     }
+}
+
+void TZelto_F1::openTable()
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            m_state.Database1->Open();
+            m_state.wwTable1->Open();
+            return;
+        } catch (const TableBusyError&) {
+            if (waited.elapsed() >= 5000)
+                throw;
+        }
+        // Paints and timers go on meanwhile; the user's input waits for the
+        // table to open.
+        QEventLoop pause;
+        QTimer::singleShot(50, &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void TZelto_F1::recreateDamagedTable()
+{
+    msg::beep();
+    msg::box(msg::Kind::Warning,
+             QStringLiteral("A problem was encountered\ropening the Error Log table.\r\r"
+                            "The table is either corrupt,\ror has been modified outside\r"
+                            "of the scope of this program\r\rThe table will be re-created\r"
+                            "for you."));
+    if (!CreateErrorLogTable(*m_state.wwTable1, kTableName)) {
+        msg::beep();
+        msg::box(msg::Kind::Error,
+                 QStringLiteral("A problem was encountered\rre-creating the Error Log table.\r\r"
+                                "You will have to re-run the setup\rprogram.\r\r"
+                                "The ORVANTA File Utility\rwill have to be closed."));
+        m_state.Closing = 1;
+        requestClose();
+    }
+}
+
+void TZelto_F1::tableDamaged()
+{
+    // Damage a read found while the program runs takes the way it takes at
+    // start-up: the file is moved aside and a new table begun.
+    if (m_repairing || !m_state.wwTable1->Active())
+        return;
+    m_repairing = true;
+    const auto done = qScopeGuard([this] { m_repairing = false; });
+    m_state.wwTable1->Close();
+    recreateDamagedTable();
 }
 
 void TZelto_F1::FormCloseQuery(bool& canClose)

@@ -107,6 +107,15 @@ protected:
 private:
     void buildFrame();
     void buildMenus();
+    /// Opens the database and the table, waiting a few seconds for a table
+    /// another program holds (the window keeps painting); TableBusyError
+    /// when it stays busy.
+    void openTable();
+    /// The table's re-creation after the "corrupt" warning, at start-up or
+    /// when damage shows while the program runs; closes the program when it
+    /// fails.
+    void recreateDamagedTable();
+    void tableDamaged();
     void commitData(QSessionManager& manager);
     /// ProcessSettings on this window's controls.
     bool processSettings(const QString& mode);
@@ -140,4 +149,5 @@ private:
     MenuShortcuts* m_shortcuts = nullptr;
     HelpViewer* m_help = nullptr;
     bool m_showHint = true;
+    bool m_repairing = false;
 };
