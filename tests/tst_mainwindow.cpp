@@ -488,8 +488,8 @@ void TestMainWindow::deepWorkingDirectory()
         ErrorLogTable* table = window->state().wwTable1;
         QVERIFY(table->Active());
         QVERIFY(!m_dir->create("failed.txt").isEmpty());
-        QVERIFY(LogFailure(*table, QStringLiteral("StampPanel"), m_dir->path() + '/',
-                           "failed.txt"));
+        QVERIFY(
+            LogFailure(*table, QStringLiteral("StampPanel"), m_dir->path() + '/', "failed.txt"));
         QCOMPARE(table->RecordCount(), 1);
     }
     QVERIFY(::access("Zelto_T1.Db", F_OK) == 0);
