@@ -144,6 +144,7 @@ private Q_SLOTS:
     void escapePressesThePagesCancelButton();
     void everyTabStopShowsTheFocus_data();
     void everyTabStopShowsTheFocus();
+    void keyboardStartsOnThePageTabs();
 
     void settingsFileAfterTheFirstRun();
     void threeRunsInThreeDirectories();
@@ -716,6 +717,27 @@ void TestMainWindow::everyTabStopShowsTheFocus()
         stop = next;
     } while (stop != first);
     QVERIFY(m_messages.take().isEmpty());
+    window->hide();
+}
+
+void TestMainWindow::keyboardStartsOnThePageTabs()
+{
+    auto window = makeWindow();
+    m_messages.answer(msg::Answer::Ok);
+    activate(*window);
+    m_messages.take();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    // The first key of a keyboard user reaches a control that acts on it,
+    // not the frame around the notebook.
+    QTabWidget* notebook = window->state().TabbedNotebook1;
+    QCOMPARE(QApplication::focusWidget(), notebook->tabBar());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(notebook->currentIndex(), int(pgCalendar));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("fldCalendarMonth"));
     window->hide();
 }
 
