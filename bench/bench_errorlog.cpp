@@ -1,126 +1,258 @@
-// Error log at 1,000 and 100,000 rows, with the grid and a check box
-// following the table: moves row by row (near the start and near the end),
-// scrolling by pages and by slider jumps, opening, and one logged failure.
-// The per-move cost must stay flat from the small log to the large one.
+// The error log as the user meets it, in the real main window on the display
+// the run is given (offscreen when none), every step with its events and
+// repaints:
+//  - grid: Down and Up keys on the Error Log page's grid, 100,000 and
+//    1,000,000 rows, near the start and near the end; goal <= 20 us per row.
+//  - open: the table opened in the running window until it has painted, at
+//    10,000 / 100,000 / 1,000,000 rows; goal <= 50 ms, not growing with rows.
+//  - LogFailure in the running window against the sqlite3 command-line tool
+//    writing the same rows one transaction each, with the same journal and
+//    sync settings, in the same directory; goal >= 0.9 x the tool's rows/s.
+//  - a failing file while another process holds the log (BEGIN EXCLUSIVE):
+//    its cost (goal about a second at most) and the window's longest stall
+//    (goal <= 250 ms).
 //
-//   bench_errorlog            (QT_QPA_PLATFORM=offscreen is fine)
+//   bench_errorlog [rows ...]       (default 10000 100000 1000000)
 
 #include <cstdio>
-#include <functional>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QScrollBar>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "core/errorlog/errorlog.h"
 #include "core/errorlog/errorlogtable.h"
-#include "gui/controls/datasource.h"
-#include "gui/controls/dbcheckbox.h"
+#include "core/platform/messages.h"
+#include "gui/app/zelto_c1.h"
 #include "gui/controls/dbgrid.h"
+#include "gui/pages/errorlogpage.h"
+#include "gui/pages/mainstate.h"
+#include "scriptedmessages.h"
+#include "tableholder.h"
 
 namespace {
 
-double microseconds(int times, const std::function<void()>& work)
+/// Lets events through until nothing is left to paint.
+void settle()
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < times; ++i)
-        work();
-    return double(timer.nsecsElapsed()) / 1000.0 / times;
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
 }
 
-void fillRaw(const QString& file, int rows)
+void fill(const QString& file, int rows)
 {
     {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("f"));
         db.setDatabaseName(file);
         db.open();
-        db.transaction();
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO ZELTO_T1 VALUES (?,?,?,0,1,0,0,0,0,0,0,1,0)"));
+        q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+        db.transaction();
+        q.prepare(QStringLiteral("INSERT INTO ZELTO_T1 VALUES (?,'2026-12-21','12:00:00.000',"
+                                 "0,1,0,0,0,0,0,0,1,0)"));
         for (int i = 0; i < rows; ++i) {
             q.addBindValue(QStringLiteral("/home/user/files/dir%1/file%2.dat")
-                               .arg(i / 100, 4, 10, QLatin1Char('0'))
-                               .arg(i, 6, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("2026-12-21"));
-            q.addBindValue(QStringLiteral("12:00:00.000"));
+                               .arg(i / 100, 5, 10, QLatin1Char('0'))
+                               .arg(i, 7, 10, QLatin1Char('0')));
             q.exec();
         }
         db.commit();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    QSqlDatabase::removeDatabase(QStringLiteral("f"));
 }
 
-void measure(int rows)
+/// The real main window in a working directory of its own, through its
+/// first activation, with the Error Log page in front.
+struct Window
 {
-    QTemporaryDir dir;
-    ErrorLogDatabase db(dir.path());
-    ErrorLogTable table(&db);
-    errorlog::setDiskFreeSource([](const QByteArray&) { return qint64(1) << 30; });
-    CreateErrorLogTable(table, QStringLiteral("Zelto_T1"));
-    table.Close();
-    fillRaw(table.filePath(), rows);
+    QTemporaryDir work;
+    QByteArray oldCwd = QDir::currentPath().toLocal8Bit();
+    std::unique_ptr<TZelto_F1> window;
 
-    double bare = 0;
+    explicit Window(int rows)
     {
-        ErrorLogTable alone(&db);
-        alone.setTableName(QStringLiteral("Zelto_T1"));
-        alone.Open();
-        alone.First();
-        bare = microseconds(2000, [&] { alone.Next(); });
+        QDir::setCurrent(work.path());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(work.path() + QStringLiteral("/config")));
+        {
+            ErrorLogDatabase db(QByteArray("."));
+            ErrorLogTable table(&db);
+            CreateErrorLogTable(table, QStringLiteral("Zelto_T1"));
+        }
+        fill(work.filePath(QStringLiteral("Zelto_T1.Db")), rows);
+        window = std::make_unique<TZelto_F1>();
+        window->show();
+        window->FormActivate();
+        window->state().TabbedNotebook1->setCurrentIndex(pgErrorLog);
+        settle();
     }
+    ~Window()
+    {
+        window.reset();
+        QDir::setCurrent(QString::fromLocal8Bit(oldCwd));
+    }
+    ErrorLogTable& table() { return *window->state().wwTable1; }
+    DbGrid* grid() { return window->errorLogPage()->findChild<DbGrid*>(); }
+};
 
-    DataSource source(&table);
-    DbGrid grid;
-    grid.resize(254, 112);
-    grid.setDataSource(&source);
-    DbCheckBox box;
-    box.setDataSource(&source);
-    box.setDataField(QStringLiteral("FTArchive"));
-    grid.show();
+/// Microseconds per key press, each with its events, until what changed
+/// is painted.
+double perKey(DbGrid* grid, Qt::Key key, int presses)
+{
+    grid->setFocus();
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < presses; ++i) {
+        QTest::sendKeyEvent(QTest::KeyAction::Click, grid, key, QString(), Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+    // The last row must be on screen before the clock stops.
+    QTest::qWait(17);
+    QCoreApplication::processEvents();
+    return double(t.nsecsElapsed() - 17'000'000) / 1000.0 / presses;
+}
 
-    const double open = microseconds(1, [&] {
-        table.Open();
+void grid(int rows)
+{
+    Window w(rows);
+    const int presses = 3000;
+    w.table().First();
+    settle();
+    const double start = perKey(w.grid(), Qt::Key_Down, presses);
+    w.table().Last();
+    settle();
+    const double end = perKey(w.grid(), Qt::Key_Up, presses);
+    if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
+        w.table().First();
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < presses; ++i)
+            w.table().Next();
+        std::printf("  Next alone %.1f us\n", double(t.nsecsElapsed()) / 1000 / presses);
+        t.restart();
+        for (int i = 0; i < presses; ++i) {
+            w.table().Next();
+            QCoreApplication::processEvents();
+        }
+        std::printf("  Next + events %.1f us\n", double(t.nsecsElapsed()) / 1000 / presses);
+        t.restart();
+        for (int i = 0; i < presses; ++i)
+            QCoreApplication::processEvents();
+        std::printf("  events alone %.1f us\n", double(t.nsecsElapsed()) / 1000 / presses);
+    }
+    std::printf("grid, %7d rows: Down near the start %7.1f us/row, Up near the end %7.1f us/row"
+                "  (goal <= 20 us/row)\n",
+                rows, start, end);
+}
+
+void open(int rows)
+{
+    Window w(rows);
+    std::vector<double> ms;
+    for (int i = 0; i < 5; ++i) {
+        w.table().Close();
+        settle();
+        QElapsedTimer t;
+        t.start();
+        w.table().Open();
         QCoreApplication::processEvents();
-    });
-    const int moves = 2000;
-    table.First();
-    const double nextStart = microseconds(moves, [&] {
-        table.Next();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("open, %7d rows: %7.2f ms (median of 5, until painted; goal <= 50 ms, flat)\n",
+                rows, ms[2]);
+}
+
+void logFailure()
+{
+    Window w(1000);
+    const int n = 200;
+    const QByteArray dir = QFile::encodeName(w.work.path()) + '/';
+    QList<QByteArray> names;
+    for (int i = 0; i < n; ++i) {
+        names << "failed" + QByteArray::number(i) + ".dat";
+        QFile f(QFile::decodeName(dir + names.last()));
+        f.open(QIODevice::WriteOnly);
+    }
+    settle();
+    int written = 0;
+    QElapsedTimer t;
+    t.start();
+    for (const QByteArray& name : std::as_const(names)) {
+        written += LogFailure(w.table(), QStringLiteral("StampPanel"), dir, name);
         QCoreApplication::processEvents();
-    });
-    table.Last();
-    const double priorEnd = microseconds(moves, [&] {
-        table.Prior();
-        QCoreApplication::processEvents();
-    });
-    QScrollBar* bar = grid.verticalScrollBar();
-    bar->setValue(0);
-    const double page = microseconds(500, [&] {
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        QCoreApplication::processEvents();
-    });
-    int jump = 0;
-    const double slider = microseconds(50, [&] {
-        jump = (jump + 7919) % (bar->maximum() + 1);
-        bar->setValue(jump);
-        QCoreApplication::processEvents();
-    });
-    QFile f(dir.filePath(QStringLiteral("failed.dat")));
-    f.open(QIODevice::WriteOnly);
-    f.close();
-    const double log = microseconds(1, [&] {
-        LogFailure(table, QStringLiteral("StampPanel"), QFile::encodeName(dir.path()) + '/',
-                   "failed.dat");
-    });
-    std::printf("%7d rows: open %8.0f us; next alone %5.1f us; next (start) %6.1f us; "
-                "prior (end) %6.1f us; page %6.1f us; slider jump %7.1f us; LogFailure %6.0f us\n",
-                rows, open, bare, nextStart, priorEnd, page, slider, log);
+    }
+    const qint64 ours = t.nsecsElapsed();
+
+    // The same rows by the command-line tool, one transaction each, into a
+    // copy of the same table file beside it.
+    const QString copy = w.work.filePath(QStringLiteral("cli.db"));
+    QFile::copy(w.work.filePath(QStringLiteral("Zelto_T1.Db")), copy);
+    QByteArray script = "PRAGMA journal_mode=DELETE;\nPRAGMA synchronous=FULL;\n";
+    for (int i = 0; i < n; ++i)
+        script += "INSERT INTO ZELTO_T1 VALUES ('" + dir + "CLI" + QByteArray::number(i) +
+                  ".DAT','2026-12-21','12:00:00.000',0,1,0,0,0,0,0,0,1,0);\n";
+    QByteArray empty = "PRAGMA journal_mode=DELETE;\nPRAGMA synchronous=FULL;\n";
+    const auto runCli = [&](const QByteArray& input) {
+        QProcess cli;
+        QElapsedTimer c;
+        c.start();
+        cli.start(QStringLiteral("sqlite3"), {copy});
+        cli.write(input);
+        cli.closeWriteChannel();
+        cli.waitForFinished(-1);
+        return c.nsecsElapsed();
+    };
+    runCli(empty);
+    const qint64 cliStart = runCli(empty);
+    const qint64 cli = runCli(script) - cliStart;
+    const double oursPerRow = double(ours) / n / 1e3;
+    const double cliPerRow = double(cli) / n / 1e3;
+    std::printf("LogFailure in the window: %7.0f us/row (%d of %d written); sqlite3 tool: %7.0f "
+                "us/row; ratio of rows/s %.2f  (goal >= 0.90)\n",
+                oursPerRow, written, n, cliPerRow, cliPerRow / oursPerRow);
+}
+
+void underLock()
+{
+    Window w(1000);
+    QFile failed(w.work.filePath(QStringLiteral("failed.dat")));
+    failed.open(QIODevice::WriteOnly);
+    failed.close();
+    const QByteArray dir = QFile::encodeName(w.work.path()) + '/';
+    TableHolder other(QFile::encodeName(w.work.filePath(QStringLiteral("Zelto_T1.Db"))));
+    // The window's longest stall: the widest gap between ticks of a 5 ms timer.
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] { longest = qMax(longest, gap.restart()); });
+    tick.start(5);
+    gap.start();
+    QElapsedTimer t;
+    t.start();
+    const bool written = LogFailure(w.table(), QStringLiteral("StampPanel"), dir, "failed.dat");
+    QCoreApplication::processEvents();
+    const double cost = double(t.nsecsElapsed()) / 1e6;
+    longest = qMax(longest, gap.elapsed());
+    tick.stop();
+    other.release();
+    std::printf("failing file under another process's lock: %s, %.0f ms (goal about 1000 ms at "
+                "most); longest stall %lld ms (goal <= 250 ms)\n",
+                written ? "logged" : "not logged", cost, longest);
 }
 
 } // namespace
@@ -128,7 +260,21 @@ void measure(int rows)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    for (int rows : {1000, 100000})
-        measure(rows);
+    ScriptedMessages messages;
+    errorlog::setDiskFreeSource([](const QByteArray&) { return qint64(1) << 30; });
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::max(1, atoi(argv[i])));
+    if (sizes.empty())
+        sizes = {10000, 100000, 1000000};
+    std::printf("display: %s\n", qPrintable(QGuiApplication::platformName()));
+    for (int rows : sizes)
+        open(rows);
+    for (int rows : sizes) {
+        if (rows >= 100000)
+            grid(rows);
+    }
+    logFailure();
+    underLock();
     return 0;
 }

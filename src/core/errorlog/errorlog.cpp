@@ -63,6 +63,8 @@ bool LogFailure(ErrorLogTable& table, const QString& source, const QByteArray& d
                 const QByteArray& fileName)
 {
     bool result = true;
+    // One operation: one wait for a busy table, one refresh of the controls.
+    const ErrorLogTable::Operation operation(table);
     try {
         const QByteArray path = directory + fileName;
         const int attr = dosfiles::FileGetAttr(path);

@@ -28,7 +28,10 @@ DbGrid::DbGrid(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     m_paintTimer.setSingleShot(true);
-    connect(&m_paintTimer, &QTimer::timeout, this, [this] { viewport()->update(); });
+    connect(&m_paintTimer, &QTimer::timeout, this, [this] {
+        showScrollPosition();
+        viewport()->update();
+    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (!m_syncingScroll)
             dispatch::run([&] { scrolledTo(v); });
@@ -100,9 +103,10 @@ void DbGrid::schedulePaint()
     if (m_paintTimer.isActive())
         return;
     const qint64 since = m_lastPaint.isValid() ? m_lastPaint.elapsed() : kFrameMs;
-    if (since >= kFrameMs)
+    if (since >= kFrameMs) {
+        showScrollPosition();
         viewport()->update();
-    else
+    } else
         m_paintTimer.start(int(kFrameMs - since));
 }
 
@@ -232,11 +236,26 @@ void DbGrid::updateScrollBars()
     const qint32 count = t && t->Active() ? t->RecordCount() : 0;
     v->setRange(0, qMax(0, count - cap));
     v->setPageStep(cap);
-    v->setValue(m_topIndex);
+    // The bar's new place is painted with the rows, once per frame.
+    m_scrollPending = true;
+    schedulePaint();
     const int total = columnWidth(0) + columnWidth(1) + columnWidth(2);
     horizontalScrollBar()->setRange(0, qMax(0, total - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setSingleStep(fontMetrics().averageCharWidth() * 4);
+    m_syncingScroll = false;
+}
+
+void DbGrid::showScrollPosition()
+{
+    if (!m_scrollPending)
+        return;
+    m_scrollPending = false;
+    QScrollBar* v = verticalScrollBar();
+    if (v->isSliderDown() || v->value() == m_topIndex)
+        return;
+    m_syncingScroll = true;
+    v->setValue(m_topIndex);
     m_syncingScroll = false;
 }
 

@@ -62,6 +62,8 @@ private:
     int columnWidth(int column) const;
     /// Asks for a paint, at most one per screen frame.
     void schedulePaint();
+    /// Puts the scroll bar at the top row's position, when that changed.
+    void showScrollPosition();
 
     DataSource* m_source = nullptr;
     QList<ErrorLogRow> m_rows;
@@ -70,6 +72,7 @@ private:
     /// The top row's position: exact at either end of the table, kept by
     /// the moves in between.
     qint32 m_topIndex = 0;
+    bool m_scrollPending = false;
     QTimer m_paintTimer;
     QElapsedTimer m_lastPaint;
 };
