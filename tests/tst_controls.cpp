@@ -56,6 +56,8 @@ private Q_SLOTS:
     void gaugePercent_data();
     void gaugePercent();
     void gaugeRepaintsOnlyOnVisibleChange();
+    void gaugeTextReadsOverTheBar_data();
+    void gaugeTextReadsOverTheBar();
 
     void directoryListDrivesFileList();
     void directoryListRejectsUnreadableDirectory();
@@ -478,6 +480,50 @@ void TestControls::gaugeRepaintsOnlyOnVisibleChange()
     gauge.setProgress(100);
     QTRY_COMPARE(counter.paints, 1);
     QCOMPARE(gauge.percent(), 1);
+}
+
+void TestControls::gaugeTextReadsOverTheBar_data()
+{
+    QTest::addColumn<QColor>("bar");
+    QTest::addColumn<int>("progress");
+    QTest::newRow("blue, full") << QColor(Qt::blue) << 100;
+    QTest::newRow("blue, half") << QColor(Qt::blue) << 50;
+    QTest::newRow("light bar, full") << QColor(0xc0, 0xe0, 0xff) << 100;
+}
+
+void TestControls::gaugeTextReadsOverTheBar()
+{
+    // Over the filled part the percentage takes the gauge's background
+    // colour, over the rest its text colour, as a percentage gauge draws it.
+    QFETCH(QColor, bar);
+    QFETCH(int, progress);
+    Gauge gauge;
+    gauge.resize(102, 20);
+    gauge.setForeColor(bar);
+    gauge.setProgress(progress);
+    const QImage image = gauge.grab().toImage();
+    const QColor back = gauge.palette().color(QPalette::Base);
+    const QColor text = gauge.palette().color(QPalette::Text);
+    const int barEnd = 1 + progress; // one pixel per per cent after the frame
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+    };
+    int textOverBar = 0;
+    int textOverRest = 0;
+    for (int y = 1; y < image.height() - 1; ++y) {
+        for (int x = 1; x < image.width() - 1; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (x < barEnd) {
+                QVERIFY2(distance(pixel, text) >= 150,
+                         qPrintable(QStringLiteral("text colour at %1,%2").arg(x).arg(y)));
+                textOverBar += distance(pixel, back) < 60;
+            } else {
+                textOverRest += distance(pixel, back) >= 60; // nothing but text is drawn there
+            }
+        }
+    }
+    QVERIFY(textOverBar > 10);
+    QCOMPARE(textOverRest > 10, progress < 100);
 }
 
 void TestControls::directoryListDrivesFileList()

@@ -97,14 +97,15 @@ void Gauge::paintEvent(QPaintEvent*)
 
     const QString text = QStringLiteral("%1%").arg(m_shownPercent);
     const QRect done(inner.left(), inner.top(), m_shownBar, inner.height());
-    const QColor backText = palette().color(QPalette::Text);
-    painter.setPen(backText);
+    painter.fillRect(done, m_foreColor);
+    // The percentage reads in the background colour over the filled part and
+    // in the text colour over the rest.
+    painter.setClipRect(inner.adjusted(m_shownBar, 0, 0, 0));
+    painter.setPen(palette().color(QPalette::Text));
     painter.drawText(inner, Qt::AlignCenter, text);
     if (m_shownBar > 0) {
-        painter.fillRect(done, m_foreColor);
-        // The part of the text over the bar is drawn in the bar's contrast colour.
         painter.setClipRect(done);
-        painter.setPen(m_foreColor.lightness() < 128 ? Qt::white : Qt::black);
+        painter.setPen(palette().color(QPalette::Base));
         painter.drawText(inner, Qt::AlignCenter, text);
     }
 }
