@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QStorageInfo>
+#include <QStyle>
 #include <QTest>
 
 #include "cleanstate.h"
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void selectionByProgramIsSilent();
     void changeFollowsClickOnAnotherEntry();
     void disabledListTakesNoInput();
+    void rowsAsTightAsANameAndItsPicture();
 
     void gaugePercent_data();
     void gaugePercent();
@@ -402,6 +404,27 @@ void TestControls::disabledListTakesNoInput()
     QTest::keyClick(&list, Qt::Key_Down);
     QCOMPARE(selection(list), QList<qint32>{});
     QCOMPARE(click.count(), 0);
+}
+
+void TestControls::rowsAsTightAsANameAndItsPicture()
+{
+    TestDir dir;
+    for (const QByteArray name : {"a.txt", "b.txt", "c.txt"})
+        dir.create(name);
+    dir.mkdir("sub");
+    FileListBox files;
+    DirectoryListBox dirs;
+    dirs.setFileList(&files);
+    dirs.setDirectory(dir.path());
+    const int small = files.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &files);
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(&files), static_cast<QAbstractItemView*>(&dirs)}) {
+        const int row = view->sizeHintForRow(0);
+        QVERIFY2(row <= qMax(view->fontMetrics().height(), small) + 4,
+                 qPrintable(QStringLiteral("%1: rows of %2 pixels")
+                                .arg(QString::fromLatin1(view->metaObject()->className()))
+                                .arg(row)));
+    }
 }
 
 void TestControls::gaugePercent_data()

@@ -23,6 +23,8 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+    const int small = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    setIconSize(QSize(small, small));
     // The current entry is highlighted, so its own focus mark does not show.
     appearance::showFocusFrame(this);
     m_directory = paths::currentDirectory();

@@ -127,6 +127,10 @@ private:
 FileListBox::FileListBox(QWidget* parent) : QListView(parent), m_model(new FileListModel(this))
 {
     setUniformItemSizes(true);
+    // Rows as tight as a name and its small picture: the list view would
+    // take the file icon at its larger list size.
+    const int small = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    setIconSize(QSize(small, small));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new FileListDelegate(this));
