@@ -1,11 +1,15 @@
 #include "gui/app/zelto_s1.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "gui/controls/appearance.h"
 
@@ -21,6 +25,30 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int pi
     label->setAlignment(alignment);
     return label;
 }
+
+/// Ends a wait once the window is exposed.
+class ExposeWatch final : public QObject
+{
+public:
+    ExposeWatch(QWindow* window, QEventLoop* loop) : m_window(window), m_loop(loop)
+    {
+        m_window->installEventFilter(this);
+    }
+    ~ExposeWatch() override { m_window->removeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(ExposeWatch)
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && m_window->isExposed())
+            m_loop->quit();
+        return false;
+    }
+
+private:
+    QWindow* m_window;
+    QEventLoop* m_loop;
+};
 
 } // namespace
 
@@ -54,9 +82,18 @@ void TZelto_S1::showAndPaint()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     show();
-    // Let the window system map the window, then paint it before the forms
-    // are built; user input waits for the main loop.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The window system maps the window in its own time, and a window
+    // painted before that stays black until the main loop runs: wait for it
+    // to be exposed (a second at most), then paint it at once and hand the
+    // picture over before the forms are built. User input waits for the
+    // main loop.
+    QWindow* window = windowHandle();
+    if (window && !window->isExposed()) {
+        QEventLoop loop;
+        ExposeWatch watch(window, &loop);
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
