@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QSignalSpy>
 #include <QStorageInfo>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void changeFollowsClickOnAnotherEntry();
     void disabledListTakesNoInput();
     void rowsAsTightAsANameAndItsPicture();
+    void assistiveToolsSeeTheSelectedEntries();
 
     void gaugePercent_data();
     void gaugePercent();
@@ -404,6 +406,43 @@ void TestControls::disabledListTakesNoInput()
     QTest::keyClick(&list, Qt::Key_Down);
     QCOMPARE(selection(list), QList<qint32>{});
     QCOMPARE(click.count(), 0);
+}
+
+void TestControls::assistiveToolsSeeTheSelectedEntries()
+{
+    // As a standard list view: items named by their entries, selected
+    // entries in the selected state (no description stands in for it).
+    TestDir dir;
+    for (const char* name : {"a", "b", "c"})
+        dir.create(name);
+    FileListBox list;
+    list.setDirectory(dir.path());
+    list.setSelected(0, true);
+    list.setSelected(2, true);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&list);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::List);
+    const auto items = [&] {
+        QStringList out;
+        for (int i = 0; i < accessible->childCount(); ++i) {
+            QAccessibleInterface* item = accessible->child(i);
+            out << item->text(QAccessible::Name) + (item->state().selected ? "+" : "") +
+                       item->text(QAccessible::Description);
+            if (item->role() != QAccessible::ListItem)
+                out << QStringLiteral("(not an item)");
+        }
+        return out;
+    };
+    QCOMPARE(items(), (QStringList{"a+", "b", "c+"}));
+    QAccessibleTableInterface* table = accessible->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->selectedRows(), (QList<int>{0, 2}));
+
+    // A re-read: the new entries, none selected.
+    dir.create("d");
+    list.Update();
+    QCOMPARE(items(), (QStringList{"a", "b", "c", "d"}));
+    QCOMPARE(table->selectedRowCount(), 0);
 }
 
 void TestControls::rowsAsTightAsANameAndItsPicture()

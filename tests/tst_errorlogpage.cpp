@@ -1,6 +1,7 @@
 #include <functional>
 #include <memory>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -312,6 +313,38 @@ private Q_SLOTS:
         QCOMPARE(m_messages->take(), QStringList());
         // The path in the table stays as logged.
         QCOMPARE(m_table->fieldAsBytes(QStringLiteral("File Name")), m_dir->filePath("a.txt"));
+    }
+
+    void gridIsATableForAssistiveTools()
+    {
+        // As a standard table view: titled columns, a cell per field of each
+        // row shown, the current row selected, "Set Status" checked or not.
+        fill({{"a.txt", 0}, {"b.txt", 0}});
+        apply();
+        m_messages->take();
+        m_table->Last();
+        QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(m_page->wwDBGrid1());
+        QVERIFY(grid);
+        QCOMPARE(grid->role(), QAccessible::Table);
+        QAccessibleTableInterface* table = grid->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->columnCount(), 2);
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(grid->child(0)->role(), QAccessible::ColumnHeader);
+        QCOMPARE(grid->child(0)->text(QAccessible::Name), QStringLiteral("Set Status"));
+        QCOMPARE(grid->child(1)->text(QAccessible::Name), QStringLiteral("File Name"));
+        for (int row = 0; row < 2; ++row) {
+            QAccessibleInterface* mark = table->cellAt(row, 0);
+            QAccessibleInterface* name = table->cellAt(row, 1);
+            QCOMPARE(name->role(), QAccessible::Cell);
+            QCOMPARE(name->text(QAccessible::Name),
+                     QFile::decodeName(m_dir->filePath(row == 0 ? "a.txt" : "b.txt")));
+            QVERIFY(mark->state().checkable);
+            QVERIFY(mark->state().checked);
+            QCOMPARE(name->state().selected, row == 1);
+            QCOMPARE(name->tableCellInterface()->columnHeaderCells().value(0), grid->child(1));
+        }
+        QCOMPARE(table->selectedRows(), QList<int>{1});
     }
 
     void applyToReadOnlyFilesAsTheirOwner()

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -145,6 +146,8 @@ private Q_SLOTS:
     void everyTabStopShowsTheFocus_data();
     void everyTabStopShowsTheFocus();
     void keyboardStartsOnThePageTabs();
+    void assistiveToolsSeeEachControlAsItsKind_data();
+    void assistiveToolsSeeEachControlAsItsKind();
 
     void settingsFileAfterTheFirstRun();
     void threeRunsInThreeDirectories();
@@ -739,6 +742,55 @@ void TestMainWindow::keyboardStartsOnThePageTabs()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("fldCalendarMonth"));
     window->hide();
+}
+
+void TestMainWindow::assistiveToolsSeeEachControlAsItsKind_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name"); // its label's, as a buddy gives it
+    const auto row = [](const char* control, QAccessible::Role role, const char* name) {
+        QTest::newRow(control) << QString::fromLatin1(control) << int(role)
+                               << QString::fromLatin1(name);
+    };
+    row("mskInputDate", QAccessible::EditableText, "Date To Stamp");
+    row("mskInputTime", QAccessible::EditableText, "Time To Stamp");
+    row("ScrollBar1", QAccessible::ScrollBar, "Stamping Speed: ");
+    row("DirectoryListBox1", QAccessible::List, "Directory selection");
+    row("FileListBox1", QAccessible::List, "File selection");
+    row("DirectoryListBox2", QAccessible::List, "Directory selection");
+    row("FileListBox2", QAccessible::List, "File selection");
+    row("ggeGauge1", QAccessible::ProgressBar, "");
+    row("ggeGauge2", QAccessible::ProgressBar, "");
+    row("ggeGauge3", QAccessible::ProgressBar, "");
+    row("wwDBGrid1", QAccessible::Table, "");
+    row("DBCheckBox1", QAccessible::CheckBox, "System");
+    row("DBCheckBox2", QAccessible::CheckBox, "Hidden");
+    row("DBCheckBox3", QAccessible::CheckBox, "Read-Only");
+    row("DBCheckBox4", QAccessible::CheckBox, "Archive");
+    row("DBCheckBox7", QAccessible::CheckBox, "Normal");
+    row("CheckBox1", QAccessible::CheckBox, "System");
+    row("CheckBox5", QAccessible::CheckBox, "Normal");
+}
+
+void TestMainWindow::assistiveToolsSeeEachControlAsItsKind()
+{
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    auto window = makeWindow();
+    auto* widget = window->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    if (role == QAccessible::ProgressBar) {
+        QAccessibleValueInterface* value = accessible->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->currentValue().toInt(), 0);
+        QCOMPARE(value->maximumValue().toInt(), 100);
+    }
 }
 
 void TestMainWindow::run(const QByteArray& directory, const std::function<void(TZelto_F1&)>& during)

@@ -9,6 +9,7 @@
 #include "core/platform/dispatch.h"
 #include "core/platform/errors.h"
 #include "gui/controls/datasource.h"
+#include "gui/controls/dbgridaccessible.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ const QColor kNavy(0x00, 0x00, 0x80);
 
 DbGrid::DbGrid(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    dbgridaccessible::install();
     setFocusPolicy(Qt::ClickFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -96,6 +98,15 @@ int DbGrid::columnWidth(int column) const
 QRect DbGrid::rowRect(int index) const
 {
     return QRect(0, titleHeight() + index * rowHeight(), viewport()->width(), rowHeight());
+}
+
+QRect DbGrid::cellRect(int index, int column) const
+{
+    const int left =
+        -horizontalScrollBar()->value() + columnWidth(0) + (column == 0 ? 0 : columnWidth(1));
+    if (index < 0)
+        return QRect(left, 0, columnWidth(column + 1), titleHeight());
+    return QRect(left, titleHeight() + index * rowHeight(), columnWidth(column + 1), rowHeight());
 }
 
 void DbGrid::schedulePaint()
@@ -319,6 +330,7 @@ void DbGrid::resizeEvent(QResizeEvent* event)
 void DbGrid::paintEvent(QPaintEvent*)
 {
     m_lastPaint.start();
+    dbgridaccessible::shown(this);
     QPainter p(viewport());
     const int dx = -horizontalScrollBar()->value();
     const int rh = rowHeight();

@@ -35,6 +35,11 @@ public:
     int titleHeight() const;
     /// Viewport rectangle of the shown row at index (0 = top).
     QRect rowRect(int index) const;
+    /// Viewport rectangle of a cell of the shown row at index, or of the
+    /// title for index -1: column 0 is "Set Status", 1 "File Name".
+    QRect cellRect(int index, int column) const;
+    /// The data set shown, if any.
+    ErrorLogTable* table() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,7 +50,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    ErrorLogTable* table() const;
     /// The current row moved or the rows changed: the window follows.
     void follow();
     /// Reads the window again from its top row, then puts the current row

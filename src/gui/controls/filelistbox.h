@@ -29,6 +29,8 @@ public:
     ~FileListBox() override;
 
     qint32 count() const;
+    /// The number of selected entries.
+    qint32 selectedCount() const { return m_selectedCount; }
     /// The raw bytes of the entry's name. ListIndexError outside the list.
     QByteArray item(qint32 index) const;
     /// The entry's name as shown. ListIndexError outside the list.

@@ -1,11 +1,62 @@
 #include "gui/controls/gauge.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+namespace {
+
+/// The gauge for assistive tools, as a progress bar reports itself: its
+/// progress between minimum and maximum, and the percentage as its value text.
+class GaugeAccessible final : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    static QAccessibleInterface* create(const QString& className, QObject* object)
+    {
+        if (className != QLatin1String("Gauge") || !object || !object->isWidgetType())
+            return nullptr;
+        return new GaugeAccessible(static_cast<Gauge*>(object));
+    }
+
+    explicit GaugeAccessible(Gauge* gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
+
+    Gauge* gauge() const { return static_cast<Gauge*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return QStringLiteral("%1%").arg(gauge()->percent());
+        return QAccessibleWidget::text(t);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return gauge()->Progress(); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override
+    {
+        return qMax(gauge()->MinValue(), gauge()->MaxValue());
+    }
+    QVariant minimumValue() const override { return gauge()->MinValue(); }
+    QVariant minimumStepSize() const override { return 0; }
+};
+
+} // namespace
+
 Gauge::Gauge(QWidget* parent) : QWidget(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&GaugeAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_shownPercent = percent();
@@ -69,6 +120,10 @@ void Gauge::refresh()
     m_shownPercent = shown;
     m_shownBar = bar;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, m_progress);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void Gauge::resizeEvent(QResizeEvent* event)

@@ -114,6 +114,10 @@ void AttributesPage::buildControls()
     setHelp(m_fileList, "FileListBox2", QStringLiteral("File selection"), 104);
     m_fileList->setGeometry(140, 4, 130, 170);
 
+    // No label stands by the lists: their hints name them for assistive tools.
+    m_directories->setAccessibleName(m_directories->toolTip());
+    m_fileList->setAccessibleName(m_fileList->toolTip());
+
     m_drives->setDirList(m_directories);
     m_directories->setFileList(m_fileList);
     m_filter->setFileList(m_fileList);

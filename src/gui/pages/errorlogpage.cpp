@@ -89,6 +89,8 @@ void ErrorLogPage::buildControls()
         box->setToolTip(QStringLiteral("View or change selected file(s) attribute(s)"));
         box->setDataSource(m_wwDataSource1);
         box->setDataField(QLatin1String(field));
+        // The label names the box for assistive tools; it adds no mnemonic.
+        labelOut->setBuddy(box);
         return box;
     };
     m_dbCheckBox1 =

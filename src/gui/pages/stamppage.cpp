@@ -146,6 +146,9 @@ void StampPage::buildControls()
     }
     m_directoryList->setMinimumSize(60, 60);
     m_fileList->setMinimumSize(60, 60);
+    // No label stands by the lists: their hints name them for assistive tools.
+    m_directoryList->setAccessibleName(m_directoryList->toolTip());
+    m_fileList->setAccessibleName(m_fileList->toolTip());
 
     m_driveBox->setDirList(m_directoryList);
     m_directoryList->setFileList(m_fileList);
@@ -174,6 +177,8 @@ void StampPage::buildControls()
     m_scrollBar->setValue(2);
     m_scrollBar->setFocusPolicy(Qt::StrongFocus);
     m_scrollBar->setFixedHeight(13);
+    // Labels name their controls for assistive tools; they add no mnemonic.
+    label15->setBuddy(m_scrollBar);
     {
         auto* grid = new QGridLayout(panel4);
         grid->setContentsMargins(3, 2, 3, 2);
@@ -198,6 +203,8 @@ void StampPage::buildControls()
         edit->setFixedHeight(kRowHeight - 1);
         edit->setMinimumWidth(60);
     }
+    label1->setBuddy(m_dateEdit);
+    label2->setBuddy(m_timeEdit);
     {
         auto* grid = new QGridLayout(bevel4);
         grid->setContentsMargins(3, 2, 3, 2);
