@@ -2,13 +2,10 @@
 
 #include <optional>
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFile>
-#include <QHash>
-#include <QPointer>
 
 #include "core/errorlog/errorlogtable.h"
+#include "gui/controls/accessibility.h"
 #include "gui/controls/dbgrid.h"
 
 namespace dbgridaccessible {
@@ -45,28 +42,19 @@ bool isCurrent(const DbGrid* grid, int index)
 }
 
 /// A title (row -1) or a cell of a shown row.
-class CellAccessible final : public QAccessibleInterface, public QAccessibleTableCellInterface
+class CellAccessible final : public AccessibleCell
 {
 public:
-    CellAccessible(DbGrid* grid, int row, int column) : m_grid(grid), m_row(row), m_column(column)
+    CellAccessible(DbGrid* grid, int row, int column)
+        : AccessibleCell(grid), m_row(row), m_column(column)
     {
     }
 
+    DbGrid* grid() const { return static_cast<DbGrid*>(view()); }
     bool isValid() const override
     {
-        return m_grid && (m_row < 0 || m_row < m_grid->visibleRows().size());
+        return grid() && (m_row < 0 || m_row < grid()->visibleRows().size());
     }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_grid ? m_grid->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(m_grid);
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -76,7 +64,7 @@ public:
             return title(m_column);
         if (m_column == 0)
             return QString();
-        const auto values = shownValues(m_grid, m_row);
+        const auto values = shownValues(grid(), m_row);
         return values ? QFile::decodeName((*values)[kFileNameField].toByteArray()) : QString();
     }
 
@@ -84,8 +72,8 @@ public:
     {
         if (!isValid())
             return QRect();
-        const QRect r = m_grid->cellRect(m_row, m_column);
-        return QRect(m_grid->viewport()->mapToGlobal(r.topLeft()), r.size());
+        const QRect r = grid()->cellRect(m_row, m_column);
+        return QRect(grid()->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
 
     QAccessible::Role role() const override
@@ -105,58 +93,38 @@ public:
         state.selectable = true;
         state.focusable = true;
         state.readOnly = true;
-        if (isCurrent(m_grid, m_row)) {
+        if (isCurrent(grid(), m_row)) {
             state.selected = true;
-            state.focused = m_grid->hasFocus() && m_column == 1;
+            state.focused = grid()->hasFocus() && m_column == 1;
         }
         if (m_column == 0) {
             state.checkable = true;
-            const auto values = shownValues(m_grid, m_row);
+            const auto values = shownValues(grid(), m_row);
             state.checked = values && (*values)[kSetStatusField].toBool();
         }
         return state;
     }
 
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::TableCellInterface
-                   ? static_cast<QAccessibleTableCellInterface*>(this)
-                   : nullptr;
-    }
-
-    bool isSelected() const override { return m_row >= 0 && isCurrent(m_grid, m_row); }
+    bool isSelected() const override { return m_row >= 0 && isCurrent(grid(), m_row); }
     QList<QAccessibleInterface*> columnHeaderCells() const override
     {
-        QAccessibleInterface* grid = parent();
-        if (m_row < 0 || !grid)
+        QAccessibleInterface* table = parent();
+        if (m_row < 0 || !table)
             return {};
-        return {grid->child(m_column)};
+        return {table->child(m_column)};
     }
-    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return m_column; }
     int rowIndex() const override { return qMax(0, m_row); }
-    int columnExtent() const override { return 1; }
-    int rowExtent() const override { return 1; }
-    QAccessibleInterface* table() const override { return parent(); }
 
 private:
-    QPointer<DbGrid> m_grid;
     int m_row;
     int m_column;
 };
 
-class GridAccessible final : public QAccessibleWidget, public QAccessibleTableInterface
+class GridAccessible final : public AccessibleTable
 {
 public:
-    static QAccessibleInterface* create(const QString& className, QObject* object)
-    {
-        if (className != QLatin1String("DbGrid") || !object || !object->isWidgetType())
-            return nullptr;
-        return new GridAccessible(static_cast<DbGrid*>(object));
-    }
-
-    explicit GridAccessible(DbGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
-    ~GridAccessible() override { forgetCells(); }
+    explicit GridAccessible(DbGrid* grid) : AccessibleTable(grid, QAccessible::Table) {}
 
     DbGrid* grid() const { return static_cast<DbGrid*>(widget()); }
     int rows() const { return int(grid()->visibleRows().size()); }
@@ -185,26 +153,6 @@ public:
 
     int childCount() const override { return kColumns + rows() * kColumns; }
 
-    QAccessibleInterface* child(int index) const override
-    {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        QAccessible::Id& id = m_cells[index];
-        if (!id)
-            id = QAccessible::registerAccessibleInterface(
-                new CellAccessible(grid(), index / kColumns - 1, index % kColumns));
-        return QAccessible::accessibleInterface(id);
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
-            if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key();
-        }
-        return -1;
-    }
-
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const QPoint pos = grid()->viewport()->mapFromGlobal(QPoint(x, y));
@@ -225,15 +173,6 @@ public:
         return current.isEmpty() ? nullptr : cellAt(current.first(), 1);
     }
 
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TableInterface)
-            return static_cast<QAccessibleTableInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QAccessibleInterface* caption() const override { return nullptr; }
-    QAccessibleInterface* summary() const override { return nullptr; }
     QAccessibleInterface* cellAt(int row, int column) const override
     {
         if (row < 0 || row >= rows() || column < 0 || column >= kColumns)
@@ -251,12 +190,9 @@ public:
         return cells;
     }
     QString columnDescription(int column) const override { return title(column); }
-    QString rowDescription(int) const override { return QString(); }
-    int selectedColumnCount() const override { return 0; }
     int selectedRowCount() const override { return int(selectedRows().size()); }
     int columnCount() const override { return kColumns; }
     int rowCount() const override { return rows(); }
-    QList<int> selectedColumns() const override { return {}; }
     QList<int> selectedRows() const override
     {
         for (int row = 0; row < rows(); ++row) {
@@ -265,23 +201,15 @@ public:
         }
         return {};
     }
-    bool isColumnSelected(int) const override { return false; }
     bool isRowSelected(int row) const override { return isCurrent(grid(), row); }
-    bool selectRow(int) override { return false; }
-    bool selectColumn(int) override { return false; }
-    bool unselectRow(int) override { return false; }
-    bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override { forgetCells(); }
 
-private:
-    void forgetCells()
+protected:
+    QAccessibleInterface* makeCell(int index) const override
     {
-        for (QAccessible::Id id : std::as_const(m_cells))
-            QAccessible::deleteAccessibleInterface(id);
-        m_cells.clear();
+        return new CellAccessible(grid(), index / kColumns - 1, index % kColumns);
     }
 
-    mutable QHash<int, QAccessible::Id> m_cells;
+private:
     QList<ErrorLogKey> m_shownKeys;
     QList<bool> m_shownMarks;
     std::optional<ErrorLogKey> m_shownCurrent;
@@ -291,11 +219,7 @@ private:
 
 void install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&GridAccessible::create);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessible<DbGrid, GridAccessible>();
 }
 
 void shown(DbGrid* grid)

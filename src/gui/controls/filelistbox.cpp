@@ -7,21 +7,19 @@
 
 #include <QAbstractListModel>
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFile>
-#include <QHash>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
 #include "core/platform/errors.h"
 #include "core/platform/paths.h"
+#include "gui/controls/accessibility.h"
 #include "gui/controls/appearance.h"
 
 namespace {
@@ -130,36 +128,25 @@ namespace {
 
 /// One entry for assistive tools: a list item with the standard selected
 /// state, read from the list's own flags.
-class FileListItemAccessible final : public QAccessibleInterface,
-                                     public QAccessibleTableCellInterface
+class FileListItemAccessible final : public AccessibleCell
 {
 public:
-    FileListItemAccessible(FileListBox* list, int row) : m_list(list), m_row(row) {}
+    FileListItemAccessible(FileListBox* list, int row) : AccessibleCell(list), m_row(row) {}
 
-    bool isValid() const override { return m_list && m_row < m_list->count(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(m_list);
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    void setText(QAccessible::Text, const QString&) override {}
+    FileListBox* list() const { return static_cast<FileListBox*>(view()); }
+    bool isValid() const override { return list() && m_row < list()->count(); }
 
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name && isValid() ? m_list->itemText(m_row) : QString();
+        return t == QAccessible::Name && isValid() ? list()->itemText(m_row) : QString();
     }
 
     QRect rect() const override
     {
         if (!isValid())
             return QRect();
-        const QRect r = m_list->visualRect(m_list->model()->index(m_row, 0));
-        return QRect(m_list->viewport()->mapToGlobal(r.topLeft()), r.size());
+        const QRect r = list()->visualRect(list()->model()->index(m_row, 0));
+        return QRect(list()->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
 
     QAccessible::Role role() const override { return QAccessible::ListItem; }
@@ -173,65 +160,34 @@ public:
         }
         state.selectable = true;
         state.focusable = true;
-        state.selected = m_list->selected(m_row);
-        state.focused = m_list->hasFocus() && m_list->ItemIndex() == m_row;
-        const QRect r = m_list->visualRect(m_list->model()->index(m_row, 0));
-        state.offscreen = !r.intersects(m_list->viewport()->rect());
-        state.invisible = !m_list->isVisible();
+        state.selected = list()->selected(m_row);
+        state.focused = list()->hasFocus() && list()->ItemIndex() == m_row;
+        const QRect r = list()->visualRect(list()->model()->index(m_row, 0));
+        state.offscreen = !r.intersects(list()->viewport()->rect());
+        state.invisible = !list()->isVisible();
         return state;
     }
 
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::TableCellInterface
-                   ? static_cast<QAccessibleTableCellInterface*>(this)
-                   : nullptr;
-    }
-
-    bool isSelected() const override { return isValid() && m_list->selected(m_row); }
+    bool isSelected() const override { return isValid() && list()->selected(m_row); }
     QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
-    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return 0; }
     int rowIndex() const override { return m_row; }
-    int columnExtent() const override { return 1; }
-    int rowExtent() const override { return 1; }
-    QAccessibleInterface* table() const override { return parent(); }
 
 private:
-    QPointer<FileListBox> m_list;
     int m_row;
 };
 
 /// The list for assistive tools, as a standard list view reports itself: a
 /// list of one column whose items carry the selected state of our flags
 /// (the view's own selection model holds none of them).
-class FileListAccessible final : public QAccessibleWidget, public QAccessibleTableInterface
+class FileListAccessible final : public AccessibleTable
 {
 public:
-    static QAccessibleInterface* create(const QString& className, QObject* object)
-    {
-        if (className != QLatin1String("FileListBox") || !object || !object->isWidgetType())
-            return nullptr;
-        return new FileListAccessible(static_cast<FileListBox*>(object));
-    }
-
-    explicit FileListAccessible(FileListBox* list) : QAccessibleWidget(list, QAccessible::List) {}
-    ~FileListAccessible() override { forgetItems(); }
+    explicit FileListAccessible(FileListBox* list) : AccessibleTable(list, QAccessible::List) {}
 
     FileListBox* list() const { return static_cast<FileListBox*>(widget()); }
 
     int childCount() const override { return list()->count(); }
-
-    QAccessibleInterface* child(int index) const override
-    {
-        if (index < 0 || index >= list()->count())
-            return nullptr;
-        QAccessible::Id& id = m_items[index];
-        if (!id)
-            id =
-                QAccessible::registerAccessibleInterface(new FileListItemAccessible(list(), index));
-        return QAccessible::accessibleInterface(id);
-    }
 
     int indexOfChild(const QAccessibleInterface* child) const override
     {
@@ -252,15 +208,6 @@ public:
         return list()->hasFocus() ? child(list()->ItemIndex()) : nullptr;
     }
 
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TableInterface)
-            return static_cast<QAccessibleTableInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QAccessibleInterface* caption() const override { return nullptr; }
-    QAccessibleInterface* summary() const override { return nullptr; }
     QAccessibleInterface* cellAt(int row, int column) const override
     {
         return column == 0 ? child(row) : nullptr;
@@ -274,12 +221,9 @@ public:
         return cells;
     }
     QString columnDescription(int) const override { return QString(); }
-    QString rowDescription(int) const override { return QString(); }
-    int selectedColumnCount() const override { return 0; }
     int selectedRowCount() const override { return list()->selectedCount(); }
     int columnCount() const override { return 1; }
     int rowCount() const override { return list()->count(); }
-    QList<int> selectedColumns() const override { return {}; }
     QList<int> selectedRows() const override
     {
         QList<int> rows;
@@ -290,38 +234,23 @@ public:
         }
         return rows;
     }
-    bool isColumnSelected(int) const override { return false; }
     bool isRowSelected(int row) const override
     {
         return row >= 0 && row < list()->count() && list()->selected(row);
     }
-    bool selectRow(int) override { return false; }
-    bool selectColumn(int) override { return false; }
-    bool unselectRow(int) override { return false; }
-    bool unselectColumn(int) override { return false; }
-    // A re-read resets the model: the entries are new.
-    void modelChange(QAccessibleTableModelChangeEvent*) override { forgetItems(); }
 
-private:
-    void forgetItems()
+protected:
+    QAccessibleInterface* makeCell(int index) const override
     {
-        for (QAccessible::Id id : std::as_const(m_items))
-            QAccessible::deleteAccessibleInterface(id);
-        m_items.clear();
+        return new FileListItemAccessible(list(), index);
     }
-
-    mutable QHash<int, QAccessible::Id> m_items;
 };
 
 } // namespace
 
 FileListBox::FileListBox(QWidget* parent) : QListView(parent), m_model(new FileListModel(this))
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(&FileListAccessible::create);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installAccessible<FileListBox, FileListAccessible>();
     setUniformItemSizes(true);
     // Rows as tight as a name and its small picture: the list view would
     // take the file icon at its larger list size.

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include "gui/controls/accessibility.h"
+
 namespace {
 
 /// The gauge for assistive tools, as a progress bar reports itself: its
@@ -13,13 +15,6 @@ namespace {
 class GaugeAccessible final : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
-    static QAccessibleInterface* create(const QString& className, QObject* object)
-    {
-        if (className != QLatin1String("Gauge") || !object || !object->isWidgetType())
-            return nullptr;
-        return new GaugeAccessible(static_cast<Gauge*>(object));
-    }
-
     explicit GaugeAccessible(Gauge* gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
 
     Gauge* gauge() const { return static_cast<Gauge*>(widget()); }
@@ -52,11 +47,7 @@ public:
 
 Gauge::Gauge(QWidget* parent) : QWidget(parent)
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(&GaugeAccessible::create);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installAccessible<Gauge, GaugeAccessible>();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_shownPercent = percent();

@@ -3,59 +3,44 @@
 #include <algorithm>
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
 #include "core/platform/clock.h"
+#include "gui/controls/accessibility.h"
 
 /// One cell of the calendar for assistive tools: a day name in row 0, a day of
 /// the month (or nothing) in rows 1 to 6.
-class CalendarCellAccessible final : public QAccessibleInterface,
-                                     public QAccessibleTableCellInterface
+class CalendarCellAccessible final : public AccessibleCell
 {
 public:
     CalendarCellAccessible(MonthCalendar* calendar, int row, int column)
-        : m_calendar(calendar), m_row(row), m_column(column)
+        : AccessibleCell(calendar), m_row(row), m_column(column)
     {
     }
 
-    bool isValid() const override { return m_calendar; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override
-    {
-        return m_calendar ? m_calendar->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(m_calendar);
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    void setText(QAccessible::Text, const QString&) override {}
+    MonthCalendar* calendar() const { return static_cast<MonthCalendar*>(view()); }
+    bool isValid() const override { return calendar(); }
 
     QString text(QAccessible::Text t) const override
     {
-        if (t != QAccessible::Name || !m_calendar)
+        if (t != QAccessible::Name || !calendar())
             return QString();
         if (m_row == 0)
-            return m_calendar->dayName(m_column);
-        const int day = m_calendar->dayInCell(m_row, m_column);
+            return calendar()->dayName(m_column);
+        const int day = calendar()->dayInCell(m_row, m_column);
         return day ? QString::number(day) : QString();
     }
 
     QRect rect() const override
     {
-        if (!m_calendar)
+        if (!calendar())
             return QRect();
-        const QRect cell = m_calendar->cellRect(m_row, m_column);
-        return QRect(m_calendar->mapToGlobal(cell.topLeft()), cell.size());
+        const QRect cell = calendar()->cellRect(m_row, m_column);
+        return QRect(calendar()->mapToGlobal(cell.topLeft()), cell.size());
     }
 
     QAccessible::Role role() const override
@@ -66,46 +51,34 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        if (!m_calendar) {
+        if (!calendar()) {
             state.invalid = true;
             return state;
         }
-        const int day = m_row == 0 ? 0 : m_calendar->dayInCell(m_row, m_column);
+        const int day = m_row == 0 ? 0 : calendar()->dayInCell(m_row, m_column);
         if (day == 0)
             return state;
         state.selectable = true;
         state.focusable = true;
-        if (day == m_calendar->Day()) {
+        if (day == calendar()->Day()) {
             state.selected = true;
-            state.focused = m_calendar->hasFocus();
+            state.focused = calendar()->hasFocus();
         }
         return state;
-    }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::TableCellInterface
-                   ? static_cast<QAccessibleTableCellInterface*>(this)
-                   : nullptr;
     }
 
     bool isSelected() const override { return state().selected; }
     QList<QAccessibleInterface*> columnHeaderCells() const override
     {
-        QAccessibleInterface* calendar = parent();
-        if (m_row == 0 || !calendar)
+        QAccessibleInterface* table = parent();
+        if (m_row == 0 || !table)
             return {};
-        return {calendar->child(m_column)};
+        return {table->child(m_column)};
     }
-    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return m_column; }
     int rowIndex() const override { return m_row == 0 ? 0 : m_row - 1; }
-    int columnExtent() const override { return 1; }
-    int rowExtent() const override { return 1; }
-    QAccessibleInterface* table() const override { return parent(); }
 
 private:
-    QPointer<MonthCalendar> m_calendar;
     int m_row;
     int m_column;
 };
@@ -113,51 +86,19 @@ private:
 /// The calendar for assistive tools: a table of six weeks under a row of day
 /// names, as a standard calendar reports itself, its shown day the selected
 /// and focused cell.
-class CalendarAccessible final : public QAccessibleWidget, public QAccessibleTableInterface
+class CalendarAccessible final : public AccessibleTable
 {
 public:
     static constexpr int kCells = MonthCalendar::kColumns * MonthCalendar::kRows;
 
-    static QAccessibleInterface* create(const QString& className, QObject* object)
-    {
-        if (className != QLatin1String("MonthCalendar") || !object || !object->isWidgetType())
-            return nullptr;
-        return new CalendarAccessible(static_cast<MonthCalendar*>(object));
-    }
-
     explicit CalendarAccessible(MonthCalendar* calendar)
-        : QAccessibleWidget(calendar, QAccessible::Table)
+        : AccessibleTable(calendar, QAccessible::Table)
     {
-    }
-
-    ~CalendarAccessible() override
-    {
-        for (QAccessible::Id id : m_cells)
-            if (id)
-                QAccessible::deleteAccessibleInterface(id);
     }
 
     MonthCalendar* calendar() const { return static_cast<MonthCalendar*>(widget()); }
 
     int childCount() const override { return kCells; }
-
-    QAccessibleInterface* child(int index) const override
-    {
-        if (index < 0 || index >= kCells)
-            return nullptr;
-        if (!m_cells[index])
-            m_cells[index] = QAccessible::registerAccessibleInterface(new CalendarCellAccessible(
-                calendar(), index / MonthCalendar::kColumns, index % MonthCalendar::kColumns));
-        return QAccessible::accessibleInterface(m_cells[index]);
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (int i = 0; i < kCells; ++i)
-            if (m_cells[i] && QAccessible::accessibleInterface(m_cells[i]) == child)
-                return i;
-        return -1;
-    }
 
     QAccessibleInterface* childAt(int x, int y) const override
     {
@@ -175,15 +116,6 @@ public:
         return calendar()->hasFocus() ? child(calendar()->dayCellIndex()) : nullptr;
     }
 
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TableInterface)
-            return static_cast<QAccessibleTableInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QAccessibleInterface* caption() const override { return nullptr; }
-    QAccessibleInterface* summary() const override { return nullptr; }
     QAccessibleInterface* cellAt(int row, int column) const override
     {
         if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
@@ -196,32 +128,23 @@ public:
         return {child(calendar()->dayCellIndex())};
     }
     QString columnDescription(int column) const override { return calendar()->dayName(column); }
-    QString rowDescription(int) const override { return QString(); }
-    int selectedColumnCount() const override { return 0; }
     int selectedRowCount() const override { return 0; }
     int columnCount() const override { return MonthCalendar::kColumns; }
     int rowCount() const override { return MonthCalendar::kRows - 1; }
-    QList<int> selectedColumns() const override { return {}; }
     QList<int> selectedRows() const override { return {}; }
-    bool isColumnSelected(int) const override { return false; }
     bool isRowSelected(int) const override { return false; }
-    bool selectRow(int) override { return false; }
-    bool selectColumn(int) override { return false; }
-    bool unselectRow(int) override { return false; }
-    bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
-private:
-    mutable QAccessible::Id m_cells[kCells] = {};
+protected:
+    QAccessibleInterface* makeCell(int index) const override
+    {
+        return new CalendarCellAccessible(calendar(), index / MonthCalendar::kColumns,
+                                          index % MonthCalendar::kColumns);
+    }
 };
 
 MonthCalendar::MonthCalendar(QWidget* parent) : QFrame(parent), m_date(clk::now().date())
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(&CalendarAccessible::create);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installAccessible<MonthCalendar, CalendarAccessible>();
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

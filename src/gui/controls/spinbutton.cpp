@@ -9,6 +9,8 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 
+#include "gui/controls/accessibility.h"
+
 namespace {
 
 class QtRepeatTimer final : public SpinButton::RepeatTimer
@@ -36,13 +38,6 @@ private:
 class SpinButtonAccessible final : public QAccessibleWidget
 {
 public:
-    static QAccessibleInterface* create(const QString& className, QObject* object)
-    {
-        if (className != QLatin1String("SpinButton") || !object || !object->isWidgetType())
-            return nullptr;
-        return new SpinButtonAccessible(static_cast<SpinButton*>(object));
-    }
-
     explicit SpinButtonAccessible(SpinButton* button)
         : QAccessibleWidget(button, QAccessible::SpinBox)
     {
@@ -67,11 +62,7 @@ public:
 
 SpinButton::SpinButton(QWidget* parent) : QWidget(parent)
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(&SpinButtonAccessible::create);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installAccessible<SpinButton, SpinButtonAccessible>();
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setRepeatTimer(std::make_unique<QtRepeatTimer>());
