@@ -434,11 +434,18 @@ void TestProfile::killWhileWritingLeavesOldOrNew()
     TIniFile(path).WriteString("H", "K", a);
 
     int tornLeftovers = 0;
-    for (int round = 0; round < 20; ++round) {
+    // At least 20 kills; under a loaded machine more, until one has come mid-write.
+    for (int round = 0; round < 20 || (tornLeftovers == 0 && round < 400); ++round) {
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
+            ::close(ready[0]);
             TIniFile ini(path);
+            const char go = 1;
+            if (::write(ready[1], &go, 1) != 1)
+                ::_exit(1);
             for (;;) {
                 try {
                     ini.WriteString("H", "K", b);
@@ -448,7 +455,12 @@ void TestProfile::killWhileWritingLeavesOldOrNew()
                 }
             }
         }
-        ::usleep(useconds_t(5000 + QRandomGenerator::global()->bounded(40000)));
+        ::close(ready[1]);
+        char go = 0;
+        const bool started = ::read(ready[0], &go, 1) == 1;
+        ::close(ready[0]);
+        if (started)
+            ::usleep(useconds_t(1000 + QRandomGenerator::global()->bounded(30000)));
         ::kill(child, SIGKILL);
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
