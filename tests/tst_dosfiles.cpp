@@ -130,6 +130,8 @@ private Q_SLOTS:
     void setThenRead();
     void read_data();
     void read();
+    void failedSetChangesNothing_data();
+    void failedSetChangesNothing();
     void sambaFormKeepsItsData_data();
     void sambaFormKeepsItsData();
     void sambaFormThatCannotGrowIsKept_data();
@@ -258,6 +260,67 @@ void TestDosFiles::read()
         QVERIFY(setRaw(path, *stored));
     QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
     QCOMPARE(FileGetAttr(path), word);
+}
+
+void TestDosFiles::failedSetChangesNothing_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<bool>("ownedByUser"); // else root's
+    QTest::addColumn<int>("startMode");
+    QTest::addColumn<std::optional<QByteArray>>("startStored");
+    QTest::addColumn<int>("word");
+    QTest::addColumn<int>("error");
+
+    using V = std::optional<QByteArray>;
+    // Anyone may write the value of a writable file, only its owner the mode.
+    QTest::newRow("another's hidden file made read-only")
+        << false << false << 0666 << V("0x2") << 0x01 << -EPERM;
+    QTest::newRow("another's file made read-only, nothing stored")
+        << false << false << 0666 << V() << 0x21 << -EPERM;
+    QTest::newRow("another's Samba form made read-only")
+        << false << false << 0666 << V(sambaBlob(3, 0x22, 77)) << 0x03 << -EPERM;
+    QTest::newRow("another's read-only file made writable")
+        << false << false << 0444 << V("0x1") << 0x02 << -EPERM;
+    // The mode changes first and the value cannot follow: a FIFO keeps none.
+    QTest::newRow("own read-only FIFO made writable and hidden")
+        << true << true << 0444 << V() << 0x02 << -EPERM;
+}
+
+void TestDosFiles::failedSetChangesNothing()
+{
+    QFETCH(bool, fifo);
+    QFETCH(bool, ownedByUser);
+    QFETCH(int, startMode);
+    QFETCH(std::optional<QByteArray>, startStored);
+    QFETCH(int, word);
+    QFETCH(int, error);
+    constexpr char kPathVariable[] = "ORVANTA_TEST_ATTR_PATH";
+
+    if (childtest::inChild()) {
+        QCOMPARE(FileSetAttr(qgetenv(kPathVariable), quint16(word)), error);
+        return;
+    }
+    if (!childtest::runningAsRoot())
+        QSKIP("needs root to give the file to another user");
+
+    // Root prepares the file; the set runs as the unprivileged user.
+    TestDir dir;
+    QCOMPARE(::chmod(dir.path().constData(), 0755), 0);
+    const QByteArray path = fifo ? dir.filePath("fifo") : dir.create("file.txt");
+    if (fifo)
+        QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+    if (startStored)
+        QVERIFY(setRaw(path, *startStored));
+    if (ownedByUser)
+        QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(path.constData(), mode_t(startMode)), 0);
+
+    childtest::Options options;
+    options.unprivileged = true;
+    options.environment = {{QLatin1String(kPathVariable), QFile::decodeName(path)}};
+    QVERIFY(childtest::rerunCurrentTest(options));
+    QCOMPARE(TestDir::dosAttrib(path), startStored);
+    QCOMPARE(TestDir::mode(path), startMode);
 }
 
 void TestDosFiles::sambaFormKeepsItsData_data()

@@ -328,9 +328,12 @@ int FileSetAttr(const QByteArray& path, quint16 attr)
     if (s.present && value == s.value)
         return setMode(newMode);
 
+    bool written = false;
     auto writeValue = [&]() -> int {
-        if (t.setXattr(value) == 0)
+        if (t.setXattr(value) == 0) {
+            written = true;
             return 0;
+        }
         const int err = errno;
         if ((err == ENOTSUP || err == EPERM) && !(attr & kXattrBits) && !s.present)
             return 0; // nothing to keep where the file system keeps no attributes
@@ -356,14 +359,20 @@ int FileSetAttr(const QByteArray& path, quint16 attr)
         lent = true;
         rc = writeValue();
     }
+    if (rc == 0 && (lent || newMode != oldMode) && t.chmod(newMode) != 0)
+        rc = -errno;
     if (rc < 0) {
+        // A set that fails changes nothing: the old value goes back while the
+        // file is still writable (only its owner may change the mode), then
+        // the lent bit.
+        if (written && s.present)
+            t.setXattr(s.value);
+        else if (written)
+            t.removeXattr();
         if (lent)
             t.chmod(oldMode);
-        return rc;
     }
-    if (lent && newMode == oldMode)
-        return t.chmod(oldMode) == 0 ? 0 : -errno;
-    return setMode(newMode);
+    return rc;
 }
 
 bool FileExists(const QByteArray& path)
