@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include "childtest.h"
 #include "cleanstate.h"
 #include "core/platform/errors.h"
 #include "gui/controls/directorylistbox.h"
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void maskFiltersTheList();
     void reReadDropsSelectionAndNotifiesOnce();
     void reReadFailureLeavesTheList();
+    void refusedDirectoryKeepsTheWorkingDirectory_data();
+    void refusedDirectoryKeepsTheWorkingDirectory();
     void indexOutsideTheList_data();
     void indexOutsideTheList();
     void nonUtf8NamesStayByteExact();
@@ -221,6 +224,40 @@ void TestControls::reReadFailureLeavesTheList()
     QVERIFY_THROWS_EXCEPTION(InOutError, list.setDirectory(dir.path() + "/never"));
     QCOMPARE(list.directory(), sub);
     QCOMPARE(names(list), QList<QByteArray>{"kept"});
+}
+
+void TestControls::refusedDirectoryKeepsTheWorkingDirectory_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("search but no read") << 0100;
+    QTest::newRow("read but no search") << 0400;
+}
+
+void TestControls::refusedDirectoryKeepsTheWorkingDirectory()
+{
+    // Root passes every permission check.
+    RUN_UNPRIVILEGED();
+    QFETCH(int, mode);
+    TestDir dir;
+    QVERIFY(!dir.create("top.txt").isEmpty());
+    const QByteArray sub = dir.mkdir("refused");
+    QVERIFY(!dir.create("refused/inner.txt").isEmpty());
+    FileListBox files;
+    DirectoryListBox dirs;
+    dirs.setFileList(&files);
+    dirs.setDirectory(dir.path());
+    QCOMPARE(currentDirectory(), dir.path());
+    QCOMPARE(::chmod(sub.constData(), mode_t(mode)), 0);
+    const auto reopen = qScopeGuard([&] { ::chmod(sub.constData(), 0755); });
+
+    QVERIFY_THROWS_EXCEPTION(InOutError, files.setDirectory(sub));
+    QCOMPARE(files.directory(), dir.path());
+    QCOMPARE(currentDirectory(), dir.path());
+    QVERIFY_THROWS_EXCEPTION(InOutError, dirs.setDirectory(sub));
+    QCOMPARE(dirs.directory(), dir.path());
+    QCOMPARE(files.directory(), dir.path());
+    QCOMPARE(names(files), QList<QByteArray>{"top.txt"});
+    QCOMPARE(currentDirectory(), dir.path());
 }
 
 void TestControls::indexOutsideTheList_data()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QAbstractListModel>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -352,8 +354,12 @@ void FileListBox::Update()
 
 void FileListBox::read(const QByteArray& directory, const QString& mask)
 {
-    if (::chdir(directory.constData()) != 0)
+    // The directory becomes the current one only once it has been read: a
+    // failure leaves the list and the working directory as they were.
+    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         throw InOutError(errno);
+    const auto closeDirectory = qScopeGuard([fd] { ::close(fd); });
     const QList<QStringView> patterns = [&] {
         QList<QStringView> list;
         for (QStringView p : QStringView(mask).split(u';')) {
@@ -368,13 +374,15 @@ void FileListBox::read(const QByteArray& directory, const QString& mask)
                                           [](QStringView p) { return p == u"*.*" || p == u"*"; });
 
     std::vector<QByteArray> names =
-        paths::readNames(".", paths::EntryKind::RegularFile, [&](const QByteArray& raw) {
+        paths::readNamesAt(fd, paths::EntryKind::RegularFile, [&](const QByteArray& raw) {
             if (all)
                 return true;
             const QString shown = QFile::decodeName(raw);
             return std::any_of(patterns.begin(), patterns.end(),
                                [&](QStringView p) { return patternMatches(p, shown); });
         });
+    if (::fchdir(fd) != 0)
+        throw InOutError(errno);
 
     m_model->beginReset();
     m_directory = directory;

@@ -50,9 +50,10 @@ public:
     /// to case; "*.*" matches every name. A new mask re-reads the list.
     void setMask(const QString& mask);
 
-    /// Re-read: makes the directory the current directory (InOutError before
-    /// the list is touched when that fails), reads and sorts its files, drops
-    /// the whole selection and then emits Change.
+    /// Re-read: reads and sorts the directory's files, makes it the current
+    /// directory (InOutError when either fails, and then neither the list nor
+    /// the current directory has changed), drops the whole selection and then
+    /// emits Change.
     void Update();
 
     /// The entry that has the focus; -1 when the list is empty.
