@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QAccessible>
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
@@ -132,6 +134,7 @@ private Q_SLOTS:
     void workingDirectoryNameThatIsNoText();
     void damagedTableIsRecreatedAndKept();
     void tableInUseAtStartupIsLeftAlone();
+    void tableInUseIsNotWaitedForOnceClosing();
     void damageFoundWhileRunningRecreatesTheTable();
     void unpostableRowIsCancelledByTheHandler();
     void deepWorkingDirectory();
@@ -400,6 +403,45 @@ void TestMainWindow::tableInUseAtStartupIsLeftAlone()
     // Nothing was moved: the other program's journal is still beside its file.
     QCOMPARE(QDir().entryList({QStringLiteral("Zelto_T1*")}, QDir::Files),
              (QStringList{QStringLiteral("Zelto_T1.Db"), QStringLiteral("Zelto_T1.Db-journal")}));
+    QVERIFY(other.release());
+}
+
+void TestMainWindow::tableInUseIsNotWaitedForOnceClosing()
+{
+    run(m_dir->path());
+    TableHolder other(QByteArrayLiteral("Zelto_T1.Db"));
+    QVERIFY(other.held());
+    // No configuration directory: the settings read fails and asks for the
+    // close before the table is opened.
+    const QByteArray home = qgetenv("HOME");
+    qunsetenv("HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] { qputenv("HOME", home); });
+    auto window = makeWindow();
+    for (int box = 0; box < 3; ++box)
+        m_messages.answer(msg::Answer::Ok);
+    const auto cpuMs = [] {
+        timespec t = {};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 cpuBefore = cpuMs();
+    activate(*window);
+    const qint64 cpu = cpuMs() - cpuBefore;
+    // The program is ending: the table is tried, not waited for for
+    // seconds, and the wait that there is sleeps.
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(cpu < 1000, qPrintable(QStringLiteral("%1 ms of CPU").arg(cpu)));
+    QCOMPARE(m_messages.take(),
+             QStringList({kNoWindowsDirectory, QStringLiteral("beep"), kNoWindowsDirectory,
+                          QStringLiteral("beep"), kNotSaved, QStringLiteral("beep"),
+                          QStringLiteral("ended ") + kInUse,
+                          QStringLiteral("ended ") + kNoWindowsDirectory, QStringLiteral("beep"),
+                          QStringLiteral("ended ") + kNotSaved}));
+    QVERIFY(msg::isTerminating());
+    QVERIFY(!window->state().wwTable1->Active());
     QVERIFY(other.release());
 }
 

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <time.h>
+
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +13,7 @@
 #include "core/fileops/sleeper.h"
 #include "core/platform/dispatch.h"
 #include "core/platform/errors.h"
+#include "core/platform/eventwait.h"
 #include "core/platform/messages.h"
 #include "scriptedmessages.h"
 
@@ -35,6 +38,7 @@ private Q_SLOTS:
     void intervalChangeRestartsPause();
     void quitRequestDoesNotEndPause();
     void pauseWithoutATimerFails();
+    void eventWaitSleepsAlsoWhenTerminating();
 
 private:
     ScriptedMessages m_messages;
@@ -229,6 +233,32 @@ void TestPlatform::quitRequestDoesNotEndPause()
     sleeper.Pause();
     QVERIFY(msg::isTerminating());
     QVERIFY(clock.elapsed() >= 149);
+}
+
+void TestPlatform::eventWaitSleepsAlsoWhenTerminating()
+{
+    const auto cpuMs = [] {
+        timespec t = {};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    };
+    // Once the quit request is taken, a nested event loop returns at once:
+    // a wait built on one would spin through its whole time.
+    msg::requestQuit();
+    QCoreApplication::processEvents();
+    QVERIFY(msg::isTerminating());
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+    tick.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 cpuBefore = cpuMs();
+    eventwait::pause(300);
+    const qint64 cpu = cpuMs() - cpuBefore;
+    QVERIFY2(clock.elapsed() >= 299, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(cpu < 150, qPrintable(QStringLiteral("%1 ms of CPU").arg(cpu)));
+    QVERIFY(ticks >= 5); // timers still ran meanwhile
 }
 
 QTEST_MAIN(TestPlatform)

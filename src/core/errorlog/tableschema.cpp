@@ -3,13 +3,12 @@
 #include <atomic>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTimer>
 
 #include "core/platform/errors.h"
+#include "core/platform/eventwait.h"
 
 namespace errorlog {
 namespace {
@@ -289,9 +288,7 @@ bool BusyWait::again()
     // lets paints and timers through, and keeps user input for later.
     ++g_waiting;
     const auto done = qScopeGuard([] { --g_waiting; });
-    QEventLoop loop;
-    QTimer::singleShot(kBusyStepMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    eventwait::pause(kBusyStepMs);
     return true;
 }
 

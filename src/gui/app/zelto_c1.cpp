@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
@@ -31,6 +30,7 @@
 #include "core/fileops/sleeper.h"
 #include "core/platform/dispatch.h"
 #include "core/platform/errors.h"
+#include "core/platform/eventwait.h"
 #include "core/platform/messages.h"
 #include "core/platform/paths.h"
 #include "core/settings/processsettings.h"
@@ -376,14 +376,13 @@ void TZelto_F1::openTable()
             m_state.wwTable1->Open();
             return;
         } catch (const TableBusyError&) {
-            if (waited.elapsed() >= 5000)
+            // A program that is closing anyway does not wait for the table.
+            if (waited.elapsed() >= 5000 || msg::isTerminating())
                 throw;
         }
         // Paints and timers go on meanwhile; the user's input waits for the
         // table to open.
-        QEventLoop pause;
-        QTimer::singleShot(50, &pause, &QEventLoop::quit);
-        pause.exec(QEventLoop::ExcludeUserInputEvents);
+        eventwait::pause(50);
     }
 }
 
