@@ -12,7 +12,8 @@
 //    its cost (goal about a second at most) and the window's longest stall
 //    (goal <= 250 ms).
 //
-//   bench_errorlog [rows ...]       (default 10000 100000 1000000)
+//   bench_errorlog [open|grid|log|lock ...] [rows ...]
+//       (default: every part; 10000 100000 1000000 rows)
 
 #include <cstdio>
 #include <vector>
@@ -53,8 +54,12 @@ void settle()
     }
 }
 
+/// Rows as the program logs them: each at its own time, with the
+/// attributes of its file, so the boxes and edits change from row to row.
 void fill(const QString& file, int rows)
 {
+    // Attribute words and which panel failed, in turn.
+    static const int words[] = {0x20, 0, 0x21, 0x01, 0x22, 0x06, 0x20, 0x20};
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("f"));
         db.setDatabaseName(file);
@@ -62,12 +67,23 @@ void fill(const QString& file, int rows)
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
         db.transaction();
-        q.prepare(QStringLiteral("INSERT INTO ZELTO_T1 VALUES (?,'2026-12-21','12:00:00.000',"
-                                 "0,1,0,0,0,0,0,0,1,0)"));
+        q.prepare(
+            QStringLiteral("INSERT INTO ZELTO_T1 VALUES (?,'2026-12-21',?,0,?,?,?,?,?,0,0,?,?)"));
         for (int i = 0; i < rows; ++i) {
+            const int word = words[i % 8];
+            const bool stamp = i % 3 != 0;
             q.addBindValue(QStringLiteral("/home/user/files/dir%1/file%2.dat")
                                .arg(i / 100, 5, 10, QLatin1Char('0'))
                                .arg(i, 7, 10, QLatin1Char('0')));
+            q.addBindValue(QTime::fromMSecsSinceStartOfDay(8 * 3600 * 1000 + i * 10)
+                               .toString(QStringLiteral("HH:mm:ss.zzz")));
+            q.addBindValue(int(stamp));
+            q.addBindValue(int(!stamp));
+            q.addBindValue(int(bool(word & 0x04)));
+            q.addBindValue(int(bool(word & 0x02)));
+            q.addBindValue(int(bool(word & 0x01)));
+            q.addBindValue(int(bool(word & 0x20)));
+            q.addBindValue(int(word == 0));
             q.exec();
         }
         db.commit();
@@ -262,19 +278,35 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ScriptedMessages messages;
     errorlog::setDiskFreeSource([](const QByteArray&) { return qint64(1) << 30; });
+    // Parts by name (open, grid, log, lock), then row counts; all by default.
+    QStringList parts;
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::max(1, atoi(argv[i])));
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.front().isDigit())
+            sizes.push_back(std::max(1, arg.toInt()));
+        else
+            parts << arg;
+    }
     if (sizes.empty())
         sizes = {10000, 100000, 1000000};
+    const auto wanted = [&](const char* part) {
+        return parts.isEmpty() || parts.contains(QLatin1String(part));
+    };
     std::printf("display: %s\n", qPrintable(QGuiApplication::platformName()));
-    for (int rows : sizes)
-        open(rows);
-    for (int rows : sizes) {
-        if (rows >= 100000)
-            grid(rows);
+    if (wanted("open")) {
+        for (int rows : sizes)
+            open(rows);
     }
-    logFailure();
-    underLock();
+    if (wanted("grid")) {
+        for (int rows : sizes) {
+            if (rows >= 100000 || !parts.isEmpty())
+                grid(rows);
+        }
+    }
+    if (wanted("log"))
+        logFailure();
+    if (wanted("lock"))
+        underLock();
     return 0;
 }

@@ -53,11 +53,12 @@ ErrorLogStatements::ErrorLogStatements(const QSqlDatabase& db)
 {
     const QString one = QStringLiteral("1");
     const QString some = QStringLiteral("?");
-    first = prepared(db, selectSql({}, false, one));
-    last = prepared(db, selectSql({}, true, one));
-    next = prepared(db, selectSql(keyCondition(">"), false, one));
-    prior = prepared(db, selectSql(keyCondition("<"), true, one));
-    locate = prepared(db, selectSql(keyCondition("="), false, one));
+    const auto rows = [&db](const QString& sql) { return std::make_unique<RowSelect>(db, sql); };
+    first = rows(selectSql({}, false, one));
+    last = rows(selectSql({}, true, one));
+    next = rows(selectSql(keyCondition(">"), false, one));
+    prior = rows(selectSql(keyCondition("<"), true, one));
+    locate = rows(selectSql(keyCondition("="), false, one));
     insert =
         prepared(db, QStringLiteral("INSERT INTO ZELTO_T1 (") + storedColumns() +
                          QStringLiteral(") VALUES (") + storedParameters({}) + QStringLiteral(")"));
@@ -65,13 +66,13 @@ ErrorLogStatements::ErrorLogStatements(const QSqlDatabase& db)
                               storedParameters(QStringLiteral("=")) + QStringLiteral(" WHERE ") +
                               keyCondition("="));
     remove = prepared(db, QStringLiteral("DELETE FROM ZELTO_T1 WHERE ") + keyCondition("="));
-    firstRows = prepared(db, selectSql({}, false, some));
-    lastRows = prepared(db, selectSql({}, true, some));
-    rowsAfter = prepared(db, selectSql(keyCondition(">"), false, some));
-    rowsFrom = prepared(db, selectSql(keyCondition(">="), false, some));
-    rowsBefore = prepared(db, selectSql(keyCondition("<"), true, some));
-    rowAtStart = prepared(db, selectSql({}, false, QStringLiteral("1 OFFSET ?")));
-    rowAtEnd = prepared(db, selectSql({}, true, QStringLiteral("1 OFFSET ?")));
+    firstRows = rows(selectSql({}, false, some));
+    lastRows = rows(selectSql({}, true, some));
+    rowsAfter = rows(selectSql(keyCondition(">"), false, some));
+    rowsFrom = rows(selectSql(keyCondition(">="), false, some));
+    rowsBefore = rows(selectSql(keyCondition("<"), true, some));
+    rowAtStart = rows(selectSql({}, false, QStringLiteral("1 OFFSET ?")));
+    rowAtEnd = rows(selectSql({}, true, QStringLiteral("1 OFFSET ?")));
     dataVersion = prepared(db, QStringLiteral("PRAGMA data_version"));
     storedCount = prepared(db, QStringLiteral("SELECT \"Rows\" FROM ZELTO_T1_ROWS"));
 }
@@ -122,22 +123,31 @@ void ErrorLogTable::announceDelete()
 void ErrorLogTable::operationEnded()
 {
     Private& c = *m_cursor;
-    const bool state = std::exchange(c.stateToAnnounce, false);
-    const bool deleted = std::exchange(c.deleteToAnnounce, false);
-    const bool calc = std::exchange(c.calcToAnnounce, false);
-    const int row = std::exchange(c.rowToAnnounce, -2);
-    const bool damaged = damageSeen() && Active();
-    // Handlers may start operations of their own; each announces itself.
-    if (state && !c.disabled)
-        Q_EMIT stateChanged();
-    if (deleted)
-        Q_EMIT AfterDelete();
-    if (calc)
-        Q_EMIT CalcFields();
-    if (row != -2 && !c.disabled) {
-        Q_EMIT dataChanged();
-        Q_EMIT recordChanged(row);
+    // The handlers these signals run may change the row again (a box that
+    // follows a new row edits it): what they change is told in one more
+    // round, not once per step they take.
+    c.depth = 1;
+    bool damaged = false;
+    for (;;) {
+        const bool state = std::exchange(c.stateToAnnounce, false);
+        const bool deleted = std::exchange(c.deleteToAnnounce, false);
+        const bool calc = std::exchange(c.calcToAnnounce, false);
+        const int row = std::exchange(c.rowToAnnounce, -2);
+        damaged = (damageSeen() && Active()) || damaged;
+        if (!state && !deleted && !calc && row == -2)
+            break;
+        if (state && !c.disabled)
+            Q_EMIT stateChanged();
+        if (deleted)
+            Q_EMIT AfterDelete();
+        if (calc)
+            Q_EMIT CalcFields();
+        if (row != -2 && !c.disabled) {
+            Q_EMIT dataChanged();
+            Q_EMIT recordChanged(row);
+        }
     }
+    c.depth = 0;
     if (damaged)
         Q_EMIT damageFound();
 }
@@ -418,7 +428,7 @@ bool ErrorLogTable::step(Move move)
     if (!c.buffersGood())
         c.dropBuffers();
     if (onward.isEmpty()) {
-        QSqlQuery& q = forward ? *c.statements->rowsAfter : *c.statements->rowsBefore;
+        RowSelect& q = forward ? *c.statements->rowsAfter : *c.statements->rowsBefore;
         bindKey(q, c.current.key);
         q.addBindValue(kBatch);
         onward = fetchRows(q, c.wait);
@@ -465,7 +475,7 @@ bool ErrorLogTable::Locate(const ErrorLogKey& key)
         failClosed();
     Operation operation(*this);
     checkBrowseMode();
-    QSqlQuery& q = *m_cursor->statements->locate;
+    RowSelect& q = *m_cursor->statements->locate;
     bindKey(q, key);
     const auto row = fetchOne(q, m_cursor->wait);
     if (!row)
@@ -483,11 +493,11 @@ std::optional<ErrorLogKey> ErrorLogTable::currentKey() const
     return m_cursor->current.key;
 }
 
-std::optional<ErrorLogRow> ErrorLogTable::currentRow() const
+const ErrorLogRow* ErrorLogTable::currentRow() const
 {
     if (!Active() || !m_cursor->hasCurrent)
-        return std::nullopt;
-    return m_cursor->current;
+        return nullptr;
+    return &m_cursor->current;
 }
 
 ErrorLogTable::Move ErrorLogTable::lastMove() const
@@ -666,12 +676,12 @@ void ErrorLogTable::Delete()
     if (wasEditing)
         announceState();
 
-    QSqlQuery& next = *c.statements->next;
+    RowSelect& next = *c.statements->next;
     bindKey(next, key);
     auto row = fetchOne(next, c.wait);
     c.eof = false;
     if (!row) {
-        QSqlQuery& prior = *c.statements->prior;
+        RowSelect& prior = *c.statements->prior;
         bindKey(prior, key);
         row = fetchOne(prior, c.wait);
         c.eof = true;

@@ -149,6 +149,9 @@ public:
     /// Finds the field whatever the case of the name; DatabaseError if none.
     int fieldIndex(const QString& name) const;
     QVariant fieldValue(const QString& name) const;
+    /// The value of the field at index (as fieldIndex gives it) in the row
+    /// in hand; empty when there is none or the field is calculated.
+    const QVariant& fieldValueAt(int index) const;
     bool fieldIsNull(const QString& name) const;
     bool fieldAsBoolean(const QString& name) const; ///< an empty field reads False
     QString fieldAsString(const QString& name) const;
@@ -161,8 +164,9 @@ public:
 
     /// The current row's key as stored; empty when there is no current row.
     std::optional<ErrorLogKey> currentKey() const;
-    /// The current row as stored (not a pending change); empty when none.
-    std::optional<ErrorLogRow> currentRow() const;
+    /// The current row as stored (not a pending change); null when none.
+    /// Good until the current row next moves or changes.
+    const ErrorLogRow* currentRow() const;
     /// The last move of the current row, and the row it came from.
     Move lastMove() const;
     std::optional<ErrorLogKey> previousKey() const;

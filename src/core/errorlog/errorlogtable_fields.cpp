@@ -40,12 +40,21 @@ ErrorLogValues ErrorLogTable::currentValues() const
     return {};
 }
 
+const QVariant& ErrorLogTable::fieldValueAt(int index) const
+{
+    static const QVariant empty;
+    if (index < 0 || index >= ErrorLogStoredFields)
+        return empty;
+    if (m_cursor->hasPendingRow())
+        return m_cursor->pending[std::size_t(index)];
+    if (Active() && m_cursor->hasCurrent)
+        return m_cursor->current.values[std::size_t(index)];
+    return empty;
+}
+
 QVariant ErrorLogTable::fieldValue(const QString& name) const
 {
-    const int i = fieldIndex(name);
-    if (i >= ErrorLogStoredFields)
-        return {};
-    return currentValues()[std::size_t(i)];
+    return fieldValueAt(fieldIndex(name));
 }
 
 bool ErrorLogTable::fieldIsNull(const QString& name) const
@@ -56,7 +65,7 @@ bool ErrorLogTable::fieldIsNull(const QString& name) const
 bool ErrorLogTable::fieldAsBoolean(const QString& name) const
 {
     const int i = fieldIndex(name);
-    const QVariant v = fieldValue(name);
+    const QVariant& v = fieldValueAt(i);
     if (!v.isValid())
         return false;
     if (kFields[i].kind != FieldKind::Boolean)
@@ -68,7 +77,7 @@ bool ErrorLogTable::fieldAsBoolean(const QString& name) const
 QString ErrorLogTable::fieldAsString(const QString& name) const
 {
     const int i = fieldIndex(name);
-    const QVariant v = fieldValue(name);
+    const QVariant& v = fieldValueAt(i);
     if (!v.isValid())
         return {};
     switch (kFields[i].kind) {
@@ -90,7 +99,7 @@ QByteArray ErrorLogTable::fieldAsBytes(const QString& name) const
 {
     const int i = fieldIndex(name);
     if (kFields[i].kind == FieldKind::Path)
-        return fieldValue(name).toByteArray();
+        return fieldValueAt(i).toByteArray();
     return fieldAsString(name).toUtf8();
 }
 

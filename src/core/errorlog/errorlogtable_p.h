@@ -17,10 +17,11 @@ struct ErrorLogStatements
     /// Prepares every statement on db; DatabaseError when one cannot be.
     explicit ErrorLogStatements(const QSqlDatabase& db);
 
-    std::unique_ptr<QSqlQuery> first, last, next, prior, locate, insert, update, remove;
+    std::unique_ptr<errorlog::RowSelect> first, last, next, prior, locate;
+    std::unique_ptr<QSqlQuery> insert, update, remove;
     // The grid's windows.
-    std::unique_ptr<QSqlQuery> firstRows, lastRows, rowsAfter, rowsFrom, rowsBefore, rowAtStart,
-        rowAtEnd;
+    std::unique_ptr<errorlog::RowSelect> firstRows, lastRows, rowsAfter, rowsFrom, rowsBefore,
+        rowAtStart, rowAtEnd;
     std::unique_ptr<QSqlQuery> dataVersion, storedCount;
 };
 

@@ -13,7 +13,7 @@ using namespace errorlog;
 
 namespace {
 
-QList<ErrorLogRow> window(QSqlQuery& query, const std::optional<ErrorLogKey>& key, int count)
+QList<ErrorLogRow> window(RowSelect& query, const std::optional<ErrorLogKey>& key, int count)
 {
     if (key)
         bindKey(query, *key);
@@ -29,7 +29,7 @@ QList<ErrorLogRow> ErrorLogTable::rowsAfter(const std::optional<ErrorLogKey>& ke
     if (!Active())
         failClosed();
     const ErrorLogStatements& s = *m_cursor->statements;
-    QSqlQuery& q = !key ? *s.firstRows : inclusive ? *s.rowsFrom : *s.rowsAfter;
+    RowSelect& q = !key ? *s.firstRows : inclusive ? *s.rowsFrom : *s.rowsAfter;
     return window(q, key, count);
 }
 
@@ -49,7 +49,7 @@ std::optional<ErrorLogRow> ErrorLogTable::rowAt(qint32 index) const
         return std::nullopt;
     // Skipping rows costs their number: skip from the nearer end.
     const bool fromEnd = index > m_cursor->count / 2;
-    QSqlQuery& q = fromEnd ? *m_cursor->statements->rowAtEnd : *m_cursor->statements->rowAtStart;
+    RowSelect& q = fromEnd ? *m_cursor->statements->rowAtEnd : *m_cursor->statements->rowAtStart;
     q.addBindValue(fromEnd ? m_cursor->count - 1 - index : index);
     return fetchOne(q, *BusyWait::none());
 }

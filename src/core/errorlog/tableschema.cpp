@@ -2,8 +2,11 @@
 
 #include <atomic>
 
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -87,6 +90,62 @@ QByteArray bytesOf(const QVariant& v)
     if (b.isNull())
         b = QByteArray("", 0);
     return b;
+}
+
+/// The bytes of a column as stored (NULL reads as empty).
+QByteArray columnBytes(sqlite3_stmt* statement, int column)
+{
+    const void* data = sqlite3_column_blob(statement, column);
+    const int size = sqlite3_column_bytes(statement, column);
+    if (!data || size <= 0)
+        return QByteArray("", 0);
+    return QByteArray(static_cast<const char*>(data), size);
+}
+
+/// A flag column as true or false, an empty field as invalid; values in
+/// other forms read as their number would through Qt Sql.
+QVariant flagOf(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(statement, column) != 0;
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column)).toLongLong() != 0;
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(statement, column)).toLongLong() != 0;
+    }
+    default:
+        return columnBytes(statement, column).toLongLong() != 0;
+    }
+}
+
+/// The row the statement stands on (columns of selectSql): its key as
+/// stored and its fields; a value not in its stored form reads as empty.
+ErrorLogRow readRow(sqlite3_stmt* statement)
+{
+    ErrorLogRow r;
+    r.key.fileName = {columnBytes(statement, 0), sqlite3_column_int(statement, 1) != 0};
+    r.key.date = {columnBytes(statement, 2), sqlite3_column_int(statement, 3) != 0};
+    r.key.time = {columnBytes(statement, 4), sqlite3_column_int(statement, 5) != 0};
+    r.values[0] = r.key.fileName.bytes;
+    if (const QDate d = readDate(r.key.date.bytes); d.isValid())
+        r.values[1] = d;
+    if (const QTime t = readTime(r.key.time.bytes); t.isValid())
+        r.values[2] = t;
+    for (int i = 3; i < ErrorLogStoredFields; ++i)
+        r.values[std::size_t(i)] = flagOf(statement, kFirstPlainColumn + i - 3);
+    return r;
+}
+
+/// A failure SQLite reported on db, as Qt Sql reports one.
+QSqlError sqliteError(sqlite3* db, int code)
+{
+    return QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(db)),
+                     QSqlError::StatementError,
+                     QString::number(db ? sqlite3_extended_errcode(db) : code));
 }
 
 /// Checks the layout of ZELTO_T1: fields, their order, types and the key.
@@ -204,25 +263,6 @@ void bindKey(QSqlQuery& query, const ErrorLogKey& key)
     bindStored(query, key.time);
 }
 
-ErrorLogRow readRow(const QSqlQuery& query)
-{
-    ErrorLogRow r;
-    r.key.fileName = {bytesOf(query.value(0)), query.value(1).toBool()};
-    r.key.date = {bytesOf(query.value(2)), query.value(3).toBool()};
-    r.key.time = {bytesOf(query.value(4)), query.value(5).toBool()};
-    r.values[0] = r.key.fileName.bytes;
-    if (const QDate d = readDate(r.key.date.bytes); d.isValid())
-        r.values[1] = d;
-    if (const QTime t = readTime(r.key.time.bytes); t.isValid())
-        r.values[2] = t;
-    for (int i = 3; i < ErrorLogStoredFields; ++i) {
-        const QVariant raw = query.value(kFirstPlainColumn + i - 3);
-        if (!raw.isNull())
-            r.values[std::size_t(i)] = raw.toLongLong() != 0;
-    }
-    return r;
-}
-
 void fail(const QString& text)
 {
     throw DatabaseError(text);
@@ -311,6 +351,89 @@ std::unique_ptr<QSqlQuery> prepared(const QSqlDatabase& db, const QString& sql)
     return q;
 }
 
+RowSelect::RowSelect(const QSqlDatabase& db, const QString& sql)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        m_db = *static_cast<sqlite3* const*>(handle.constData());
+    if (!m_db)
+        fail(QStringLiteral("The error log's connection is not open."));
+    const QByteArray text = sql.toUtf8();
+    const int rc =
+        sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr);
+    if (rc != SQLITE_OK) {
+        const QSqlError e = sqliteError(m_db, rc);
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        failWith(e, errorText(e));
+    }
+}
+
+RowSelect::~RowSelect()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void RowSelect::bindStored(const StoredValue& value)
+{
+    // As the program's other statements bind a key value: the bytes as a
+    // blob in one parameter (the statement casts it), NULL in the other.
+    const int bytes = m_nextParameter + (value.blob ? 1 : 0);
+    sqlite3_bind_null(m_statement, m_nextParameter + (value.blob ? 0 : 1));
+    if (value.bytes.isEmpty())
+        sqlite3_bind_zeroblob(m_statement, bytes, 0);
+    else
+        sqlite3_bind_blob(m_statement, bytes, value.bytes.constData(), int(value.bytes.size()),
+                          SQLITE_TRANSIENT);
+    m_nextParameter += 2;
+}
+
+void RowSelect::addBindValue(qint64 value)
+{
+    sqlite3_bind_int64(m_statement, m_nextParameter++, value);
+}
+
+QList<ErrorLogRow> RowSelect::rows(BusyWait& wait, int limit)
+{
+    m_nextParameter = 1;
+    const auto reset = qScopeGuard([this] { sqlite3_reset(m_statement); });
+    for (;;) {
+        if (g_waiting > 0 && &wait != BusyWait::none())
+            throw TableBusyError(QStringLiteral("The error log is busy."));
+        QList<ErrorLogRow> out;
+        int rc = SQLITE_DONE;
+        while ((limit < 0 || out.size() < limit) && (rc = sqlite3_step(m_statement)) == SQLITE_ROW)
+            out.append(readRow(m_statement));
+        // A damaged page may show only as a read stops.
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            return out;
+        const QSqlError e = sqliteError(m_db, rc);
+        sqlite3_reset(m_statement);
+        if (!isBusy(e) || !wait.again())
+            failWith(e, errorText(e));
+    }
+}
+
+void bindKey(RowSelect& select, const ErrorLogKey& key)
+{
+    select.bindStored(key.fileName);
+    select.bindStored(key.date);
+    select.bindStored(key.time);
+}
+
+std::optional<ErrorLogRow> fetchOne(RowSelect& select, BusyWait& wait)
+{
+    QList<ErrorLogRow> rows = select.rows(wait, 1);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return std::move(rows.first());
+}
+
+QList<ErrorLogRow> fetchRows(RowSelect& select, BusyWait& wait)
+{
+    return select.rows(wait);
+}
+
 QSqlError run(QSqlQuery& query, BusyWait& wait)
 {
     for (;;) {
@@ -330,33 +453,6 @@ void execute(QSqlQuery& query, BusyWait& wait)
     const QSqlError e = run(query, wait);
     if (e.isValid())
         failWith(e, errorText(e));
-}
-
-std::optional<ErrorLogRow> fetchOne(QSqlQuery& query, BusyWait& wait)
-{
-    execute(query, wait);
-    std::optional<ErrorLogRow> row;
-    if (query.next())
-        row = readRow(query);
-    const QSqlError e = query.lastError();
-    query.finish();
-    // A damaged page may show only as a read stops.
-    if (!row && e.isValid())
-        failWith(e, errorText(e));
-    return row;
-}
-
-QList<ErrorLogRow> fetchRows(QSqlQuery& query, BusyWait& wait)
-{
-    execute(query, wait);
-    QList<ErrorLogRow> rows;
-    while (query.next())
-        rows.append(readRow(query));
-    const QSqlError e = query.lastError();
-    query.finish();
-    if (e.isValid())
-        failWith(e, errorText(e));
-    return rows;
 }
 
 qint64 fetchNumber(QSqlQuery& query, BusyWait& wait)

@@ -18,6 +18,8 @@
 
 class QSqlError;
 class QSqlQuery;
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace errorlog {
 
@@ -72,9 +74,6 @@ StoredValue storedKeyPart(int index, const QVariant& value);
 void bindStored(QSqlQuery& query, const StoredValue& value);
 /// Binds the key's three values in order (six parameters).
 void bindKey(QSqlQuery& query, const ErrorLogKey& key);
-/// The row the query stands on: its key as stored and its fields; a value
-/// not in its stored form reads as empty.
-ErrorLogRow readRow(const QSqlQuery& query);
 
 /// Throws the DatabaseError the callers expect: TableBusyError for a busy
 /// or locked table, TableDamagedError for a damaged file.
@@ -111,18 +110,45 @@ private:
 
 /// A forward-only statement on db, prepared; DatabaseError when it cannot be.
 std::unique_ptr<QSqlQuery> prepared(const QSqlDatabase& db, const QString& sql);
+
+/// A select of rows (selectSql) prepared once on the connection and read
+/// straight from SQLite: steps through the table and the grid's windows read
+/// many rows, and reading them through Qt Sql's values costs several times
+/// what SQLite itself takes. Parameters are bound in order, as with
+/// QSqlQuery::addBindValue; the statement must go before its connection.
+class RowSelect final
+{
+public:
+    /// DatabaseError when the statement cannot be prepared.
+    RowSelect(const QSqlDatabase& db, const QString& sql);
+    ~RowSelect();
+    Q_DISABLE_COPY_MOVE(RowSelect)
+
+    /// Binds one key value as stored (two parameters).
+    void bindStored(const StoredValue& value);
+    void addBindValue(qint64 value);
+    /// Runs the select, trying again while the table is busy and wait
+    /// allows, and reads up to limit rows; the statement is reset before
+    /// return, so no read lock outlives the call. DatabaseError on failure.
+    QList<ErrorLogRow> rows(BusyWait& wait, int limit = -1);
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+    int m_nextParameter = 1;
+};
+
+void bindKey(RowSelect& select, const ErrorLogKey& key);
+std::optional<ErrorLogRow> fetchOne(RowSelect& select, BusyWait& wait);
+QList<ErrorLogRow> fetchRows(RowSelect& select, BusyWait& wait);
 /// Runs a prepared statement, trying again while the table is busy and wait
 /// allows; the error when it fails (the statement then finished), else an
 /// invalid one and the caller reads and finishes it.
 QSqlError run(QSqlQuery& query, BusyWait& wait);
 /// The same; DatabaseError on failure.
 void execute(QSqlQuery& query, BusyWait& wait);
-/// Runs a prepared single-row select. The statement is reset before return,
-/// so no read lock outlives the call.
-std::optional<ErrorLogRow> fetchOne(QSqlQuery& query, BusyWait& wait);
-/// Runs a prepared select and reads all its rows; reset as fetchOne.
-QList<ErrorLogRow> fetchRows(QSqlQuery& query, BusyWait& wait);
-/// A prepared single-value select (a count, a version); reset as fetchOne.
+/// A prepared single-value select (a count, a version). The statement is
+/// reset before return, so no read lock outlives the call.
 qint64 fetchNumber(QSqlQuery& query, BusyWait& wait);
 /// Runs one statement given as text.
 void execOrFail(const QSqlDatabase& db, const QString& sql, BusyWait& wait);

@@ -73,9 +73,32 @@ bool MenuShortcuts::ownsMenu(const QWidget* widget) const
     return widget && widget->window() == m_window;
 }
 
+bool MenuShortcuts::isShortcutKey(QKeyCombination key) const
+{
+    if (!m_keysKnown) {
+        m_keys.clear();
+        find([this](const QAction* item) {
+            for (const QKeySequence& s : item->shortcuts()) {
+                if (s.count() == 1)
+                    m_keys.insert(s[0].toCombined());
+            }
+            return false;
+        });
+        m_keysKnown = true;
+    }
+    return m_keys.contains(key.toCombined());
+}
+
 bool MenuShortcuts::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::ActionAdded || type == QEvent::ActionChanged ||
+        type == QEvent::ActionRemoved) {
+        // An item or menu came, changed or went: its keys are gathered anew.
+        if (watched == m_bar || qobject_cast<QMenu*>(watched))
+            m_keysKnown = false;
+        return false;
+    }
     if (type == QEvent::Shortcut) {
         // Qt's own shortcut handling found an item of these menus (a key it
         // matched on another keyboard layout): the item acts only by the rules.
@@ -96,6 +119,9 @@ bool MenuShortcuts::eventFilter(QObject* watched, QEvent* event)
     const auto* keyEvent = static_cast<QKeyEvent*>(event);
     const QKeyCombination key(keyEvent->modifiers() & ~Qt::KeypadModifier,
                               Qt::Key(keyEvent->key()));
+    // Most keys are no item's: they pass without a look through the menus.
+    if (!isShortcutKey(key))
+        return false;
     const Path path = find([key](const QAction* item) {
         const QList<QKeySequence> shortcuts = item->shortcuts();
         return std::any_of(shortcuts.cbegin(), shortcuts.cend(),

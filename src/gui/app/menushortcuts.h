@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 class QAction;
 class QMenu;
@@ -56,10 +57,15 @@ private:
     static bool search(const QList<QAction*>& actions,
                        const std::function<bool(const QAction*)>& isItem, Path& path);
     bool ownsMenu(const QWidget* widget) const;
+    /// Whether some item under the bar has key as its shortcut.
+    bool isShortcutKey(QKeyCombination key) const;
     /// Runs the shortcut's OnClicks; false when it is not taken.
     bool press(const Path& path);
 
     QWidget* m_window;
     QMenuBar* m_bar;
     QHash<const QMenu*, std::function<void()>> m_onClick;
+    /// The items' shortcut keys, gathered again after a change of the menus.
+    mutable QSet<int> m_keys;
+    mutable bool m_keysKnown = false;
 };

@@ -56,7 +56,7 @@ void DbCheckBox::follow(int field)
     ErrorLogTable* t = m_source ? m_source->DataSet() : nullptr;
     Qt::CheckState state = Qt::PartiallyChecked;
     if (t && m_fieldIndex >= 0 && t->Active() && !t->IsEmpty()) {
-        const QVariant v = t->fieldValue(m_field);
+        const QVariant& v = t->fieldValueAt(m_fieldIndex);
         if (v.isValid())
             state = v.toBool() ? Qt::Checked : Qt::Unchecked;
     }

@@ -26,6 +26,7 @@ void DbEdit::setDataField(const QString& field)
 {
     m_field = field;
     m_fieldIndex = -1;
+    m_followed = false;
     if (m_source && m_source->DataSet() && !field.isEmpty())
         m_fieldIndex = m_source->DataSet()->fieldIndex(field);
     dispatch::run([&] { follow(-1); });
@@ -36,9 +37,17 @@ void DbEdit::follow(int field)
     if (field != -1 && field != m_fieldIndex)
         return;
     ErrorLogTable* t = m_source ? m_source->DataSet() : nullptr;
+    const bool shown = t && m_fieldIndex >= 0 && t->Active();
+    const QVariant& v = shown ? t->fieldValueAt(m_fieldIndex) : QVariant();
+    // Rows logged on one day show one date: the text is made only when the
+    // value changes.
+    if (m_followed && shown == m_shownActive && v == m_shownValue)
+        return;
+    m_followed = true;
+    m_shownActive = shown;
+    m_shownValue = v;
     QString text;
-    if (t && m_fieldIndex >= 0 && t->Active()) {
-        const QVariant v = t->fieldValue(m_field);
+    if (shown) {
         if (v.typeId() == QMetaType::QDate)
             text = regional::formatDate(v.toDate());
         else if (v.typeId() == QMetaType::QTime)

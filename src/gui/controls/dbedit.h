@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QVariant>
 
 class DataSource;
 
@@ -25,4 +26,8 @@ private:
     DataSource* m_source = nullptr;
     QString m_field;
     int m_fieldIndex = -1;
+    /// What the text was last made from.
+    bool m_followed = false;
+    bool m_shownActive = false;
+    QVariant m_shownValue;
 };

@@ -78,21 +78,28 @@ int DbGrid::titleHeight() const
 int DbGrid::visibleRowCapacity() const
 {
     // From the grid's own size: the viewport is laid out only once shown.
-    return qMax(1, (maximumViewportSize().height() - titleHeight()) / rowHeight());
+    if (m_capacity < 0)
+        m_capacity = qMax(1, (maximumViewportSize().height() - titleHeight()) / rowHeight());
+    return m_capacity;
 }
 
 int DbGrid::columnWidth(int column) const
 {
-    const int ch = fontMetrics().averageCharWidth();
-    switch (column) {
-    case 0:
-        return kIndicatorWidth;
-    case 1:
-        return qMax(kSetStatusChars * ch + 4,
-                    fontMetrics().horizontalAdvance(QStringLiteral("Set Status")) + 6);
-    default:
-        return kFileNameChars * ch + 4;
+    if (m_columnWidths[0] < 0) {
+        const int ch = fontMetrics().averageCharWidth();
+        m_columnWidths = {kIndicatorWidth,
+                          qMax(kSetStatusChars * ch + 4,
+                               fontMetrics().horizontalAdvance(QStringLiteral("Set Status")) + 6),
+                          kFileNameChars * ch + 4};
     }
+    return m_columnWidths[std::size_t(qBound(0, column, 2))];
+}
+
+void DbGrid::measureAgain()
+{
+    m_capacity = -1;
+    m_columnWidths[0] = -1;
+    m_rangeCount = -1;
 }
 
 QRect DbGrid::rowRect(int index) const
@@ -137,7 +144,7 @@ void DbGrid::follow()
         reload();
         return;
     }
-    const std::optional<ErrorLogRow> current = t->currentRow();
+    const ErrorLogRow* current = t->currentRow();
     if (current && indexOf(current->key) < 0) {
         // A step past either edge scrolls by one row, from what the table
         // already holds.
@@ -240,19 +247,25 @@ void DbGrid::pinPositionAtEnds()
 
 void DbGrid::updateScrollBars()
 {
-    ErrorLogTable* t = table();
-    m_syncingScroll = true;
-    QScrollBar* v = verticalScrollBar();
-    const int cap = visibleRowCapacity();
-    const qint32 count = t && t->Active() ? t->RecordCount() : 0;
-    v->setRange(0, qMax(0, count - cap));
-    v->setPageStep(cap);
     // The bar's new place is painted with the rows, once per frame.
     m_scrollPending = true;
     schedulePaint();
+    ErrorLogTable* t = table();
+    const int cap = visibleRowCapacity();
+    const qint32 count = t && t->Active() ? t->RecordCount() : 0;
+    const int width = viewport()->width();
+    // A step through the rows changes neither.
+    if (count == m_rangeCount && width == m_rangeWidth)
+        return;
+    m_rangeCount = count;
+    m_rangeWidth = width;
+    m_syncingScroll = true;
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(0, qMax(0, count - cap));
+    v->setPageStep(cap);
     const int total = columnWidth(0) + columnWidth(1) + columnWidth(2);
-    horizontalScrollBar()->setRange(0, qMax(0, total - viewport()->width()));
-    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setRange(0, qMax(0, total - width));
+    horizontalScrollBar()->setPageStep(width);
     horizontalScrollBar()->setSingleStep(fontMetrics().averageCharWidth() * 4);
     m_syncingScroll = false;
 }
@@ -324,7 +337,17 @@ void DbGrid::scrollContentsBy(int, int)
 void DbGrid::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    measureAgain();
     dispatch::run([&] { reload(); });
+}
+
+void DbGrid::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        measureAgain();
+        dispatch::run([&] { reload(); });
+    }
 }
 
 void DbGrid::paintEvent(QPaintEvent*)

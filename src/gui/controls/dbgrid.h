@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include <QAbstractScrollArea>
@@ -44,6 +45,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -64,6 +66,8 @@ private:
     void scrolledTo(int value);
     void moveBy(int rows);
     int columnWidth(int column) const;
+    /// The size or font changed: capacity, widths and ranges anew.
+    void measureAgain();
     /// Asks for a paint, at most one per screen frame.
     void schedulePaint();
     /// Puts the scroll bar at the top row's position, when that changed.
@@ -77,6 +81,12 @@ private:
     /// the moves in between.
     qint32 m_topIndex = 0;
     bool m_scrollPending = false;
+    // Measured once per size and font.
+    mutable int m_capacity = -1;
+    mutable std::array<int, 3> m_columnWidths = {-1, -1, -1};
+    /// What the scroll bars' ranges were set for.
+    qint32 m_rangeCount = -1;
+    int m_rangeWidth = -1;
     QTimer m_paintTimer;
     QElapsedTimer m_lastPaint;
 };

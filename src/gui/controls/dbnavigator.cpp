@@ -107,13 +107,15 @@ void DbNavigator::updateButtons()
     const bool empty = !active || t->IsEmpty();
     const bool upOk = active && !t->Bof() && !empty;
     const bool downOk = active && !t->Eof() && !empty;
-    button(nbFirst)->setEnabled(upOk || editing);
-    button(nbPrior)->setEnabled(upOk || editing);
-    button(nbNext)->setEnabled(downOk || editing);
-    button(nbLast)->setEnabled(downOk || editing);
-    button(nbDelete)->setEnabled(active && !empty);
-    button(nbPost)->setEnabled(editing);
-    button(nbCancel)->setEnabled(editing);
+    const bool up = upOk || editing;
+    const bool down = downOk || editing;
+    const bool wanted[ButtonCount] = {up, up, down, down, active && !empty, editing, editing};
+    // Every move asks; a button's state changes far more rarely.
+    for (int i = 0; i < ButtonCount; ++i) {
+        QToolButton* b = m_buttons[std::size_t(i)];
+        if (b->testAttribute(Qt::WA_ForceDisabled) == wanted[i])
+            b->setEnabled(wanted[i]);
+    }
 }
 
 void DbNavigator::layoutButtons()
