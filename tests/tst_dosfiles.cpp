@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "childtest.h"
 #include "cleanstate.h"
 #include "core/platform/dosfiles.h"
+#include "core/platform/paths.h"
 #include "scriptedmessages.h"
 #include "testdir.h"
 
@@ -144,6 +146,8 @@ private Q_SLOTS:
     void fileExists_data();
     void fileExists();
     void diskFree();
+    void sharedReadsGiveWhatEachReadGives_data();
+    void sharedReadsGiveWhatEachReadGives();
 
 private:
     ScriptedMessages m_messages;
@@ -529,6 +533,49 @@ void TestDosFiles::diskFree()
         QVERIFY2(qAbs(free - expected) < slack, path.constData());
     }
     QCOMPARE(DiskFree("/no such directory/file"), qint64(-1));
+}
+
+void TestDosFiles::sharedReadsGiveWhatEachReadGives_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("filtered");
+    QTest::newRow("directories") << int(paths::EntryKind::Directory) << false;
+    QTest::newRow("files") << int(paths::EntryKind::RegularFile) << false;
+    QTest::newRow("no directories") << int(paths::EntryKind::NotDirectory) << false;
+    QTest::newRow("files, some names") << int(paths::EntryKind::RegularFile) << true;
+}
+
+void TestDosFiles::sharedReadsGiveWhatEachReadGives()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, filtered);
+    const auto entryKind = paths::EntryKind(kind);
+    TestDir dir;
+    for (const char* name : {"b.txt", "A.txt", "a.txt", "c.dat"})
+        dir.create(name);
+    QCOMPARE(::mkdir(dir.filePath("Sub").constData(), 0755), 0);
+    QCOMPARE(::symlink("b.txt", dir.filePath("to file").constData()), 0);
+    QCOMPARE(::symlink("Sub", dir.filePath("to directory").constData()), 0);
+    QCOMPARE(::symlink("gone", dir.filePath("dangling").constData()), 0);
+    const paths::NameFilter keep =
+        filtered ? paths::NameFilter([](const QByteArray& n) { return !n.endsWith(".dat"); })
+                 : paths::NameFilter();
+
+    const std::vector<QByteArray> alone = paths::readNames(dir.path(), entryKind, keep);
+    const int fd = ::open(dir.path().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    {
+        // By path, by descriptor, read ahead: one read, the same names.
+        const paths::SharedReads shared(dir.path());
+        QCOMPARE(paths::readNamesAt(fd, entryKind, keep), alone);
+        QCOMPARE(paths::readNames(dir.path() + "/Sub/..", entryKind, keep), alone);
+        dir.create("d.txt");
+    }
+    // Once it ends, the directory is read afresh.
+    const std::vector<QByteArray> after = paths::readNames(dir.path(), entryKind, keep);
+    const bool seesNewFile = entryKind != paths::EntryKind::Directory;
+    QCOMPARE(after.size(), alone.size() + (seesNewFile ? 1 : 0));
 }
 
 QTEST_GUILESS_MAIN(TestDosFiles)

@@ -197,8 +197,9 @@ void ErrorLogTable::setTableName(const QString& name)
 
 QByteArray ErrorLogTable::fileName() const
 {
-    return findTableFile(m_database ? m_database->directoryFd() : -1,
-                         m_tableName + QStringLiteral(".Db"));
+    m_foundFile = findTableFile(m_database ? m_database->directoryFd() : -1,
+                                m_tableName + QStringLiteral(".Db"), m_foundFile);
+    return m_foundFile;
 }
 
 QString ErrorLogTable::filePath() const
@@ -232,7 +233,14 @@ bool ErrorLogTable::FileExists() const
         dirFd = own;
         directory = m_database->directory();
     }
-    return dosfiles::FileExists(directory + '/' + findTableFile(dirFd, wanted));
+    m_foundFile = findTableFile(dirFd, wanted, m_foundFile);
+    return dosfiles::FileExists(directory + '/' + m_foundFile);
+}
+
+void ErrorLogTable::lookUpFile() const
+{
+    if (m_database && m_database->directoryFd() >= 0)
+        fileName();
 }
 
 bool ErrorLogTable::Active() const

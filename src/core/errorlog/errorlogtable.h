@@ -117,6 +117,11 @@ public:
     /// the database's directory by that directory's own bytes, whether or
     /// not the database is connected.
     bool FileExists() const;
+    /// Looks the table's file up now; later lookups (FileExists, Open) try
+    /// the name found first, so a directory whose file is named in another
+    /// letter case is not read again for them. Start-up calls it while the
+    /// working directory's one read is shared (paths::SharedReads).
+    void lookUpFile() const;
 
     // --- the operations the program performs (see each caller) ---
     void Open();  ///< no effect when open; validates the layout; ends browsing on row 1
@@ -245,4 +250,7 @@ private:
 
     ErrorLogDatabase* m_database;
     QString m_tableName = QStringLiteral("ZELTO_T1");
+    /// The name the table's file was last found by, tried before the
+    /// directory is read again.
+    mutable QByteArray m_foundFile;
 };

@@ -17,13 +17,32 @@
 namespace errorlog {
 namespace {
 
+bool isAscii(const QByteArray& bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+/// Whether name is wanted whatever the letter case. Most names are plain
+/// ASCII, and such a name is wanted only at the same length: a directory of
+/// many files is looked through without decoding each name.
+bool isNameLike(const QByteArray& name, const QString& wanted, const QByteArray& wantedBytes)
+{
+    if (isAscii(name))
+        return isAscii(wantedBytes)
+                   ? name.size() == wantedBytes.size() &&
+                         qstricmp(name.constData(), wantedBytes.constData()) == 0
+                   : QString::fromLatin1(name).compare(wanted, Qt::CaseInsensitive) == 0;
+    return QFile::decodeName(name).compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
 /// The directory's entries that are no directories, and whose names are
 /// wanted whatever the letter case; none when the directory cannot be read.
 std::vector<QByteArray> namesLike(int dirFd, const QString& wanted)
 {
+    const QByteArray wantedBytes = QFile::encodeName(wanted);
     try {
         return paths::readNamesAt(dirFd, paths::EntryKind::NotDirectory, [&](const QByteArray& n) {
-            return QFile::decodeName(n).compare(wanted, Qt::CaseInsensitive) == 0;
+            return isNameLike(n, wanted, wantedBytes);
         });
     } catch (const InOutError&) {
         return {};
@@ -65,17 +84,26 @@ bool entryExists(int dirFd, const QByteArray& name)
     return ::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+bool isDirectory(int dirFd, const QByteArray& name)
+{
+    struct stat st = {};
+    return ::fstatat(dirFd, name.constData(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool isRegularFile(int dirFd, const QByteArray& name)
 {
     struct stat st = {};
     return ::fstatat(dirFd, name.constData(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-QByteArray findTableFile(int dirFd, const QString& wanted)
+QByteArray findTableFile(int dirFd, const QString& wanted, const QByteArray& tryFirst)
 {
     const QByteArray exact = QFile::encodeName(wanted);
     if (dirFd < 0 || entryExists(dirFd, exact))
         return exact;
+    if (!tryFirst.isEmpty() && tryFirst != exact && isNameLike(tryFirst, wanted, exact) &&
+        entryExists(dirFd, tryFirst) && !isDirectory(dirFd, tryFirst))
+        return tryFirst;
     // File names of the table ignore case: "ZELTO_T1" finds "Zelto_T1.Db".
     const std::vector<QByteArray> names = namesLike(dirFd, wanted);
     return names.empty() ? exact : names.front();

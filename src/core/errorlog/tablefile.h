@@ -16,10 +16,14 @@ bool entryExists(int dirFd, const QByteArray& name);
 /// Whether the name is a regular file, or a link to one.
 bool isRegularFile(int dirFd, const QByteArray& name);
 
+/// Whether the name is a directory, or a link to one.
+bool isDirectory(int dirFd, const QByteArray& name);
+
 /// The entry that holds the table file wanted: wanted itself when present,
+/// else tryFirst (the name found before) when it is still there and matches,
 /// else the first entry that is no directory and whose name matches wanted
-/// whatever the letter case, else wanted.
-QByteArray findTableFile(int dirFd, const QString& wanted);
+/// whatever the letter case (one read of the directory), else wanted.
+QByteArray findTableFile(int dirFd, const QString& wanted, const QByteArray& tryFirst = {});
 
 /// An entry that could not be moved aside.
 struct Blocked

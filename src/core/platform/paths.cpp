@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <thread>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,32 +24,215 @@ bool lessName(const QByteArray& a, const QByteArray& b)
     return c != 0 ? c < 0 : a < b;
 }
 
-/// Whether the entry is of that kind; only links and entries of unknown kind
-/// cost a stat.
-bool isKind(int dirFd, const dirent& entry, paths::EntryKind kind)
+/// What an entry is, a link as what it points to (a dangling link is
+/// neither).
+struct Kinds
 {
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
-        switch (kind) {
-        case paths::EntryKind::Directory:
-            return entry.d_type == DT_DIR;
-        case paths::EntryKind::RegularFile:
-            return entry.d_type == DT_REG;
-        case paths::EntryKind::NotDirectory:
-            return entry.d_type != DT_DIR;
-        }
-    }
+    bool directory = false;
+    bool regular = false;
+};
+
+/// The entry's kinds when its directory entry tells them (not for links or
+/// entries of unknown kind, which cost a stat).
+std::optional<Kinds> kindsOf(const dirent& entry)
+{
+    if (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN)
+        return std::nullopt;
+    return Kinds{entry.d_type == DT_DIR, entry.d_type == DT_REG};
+}
+
+Kinds statKinds(int dirFd, const char* name)
+{
     struct stat st;
-    if (::fstatat(dirFd, entry.d_name, &st, 0) != 0)
-        return kind == paths::EntryKind::NotDirectory; // a dangling link
+    if (::fstatat(dirFd, name, &st, 0) != 0)
+        return {};
+    return {S_ISDIR(st.st_mode), S_ISREG(st.st_mode)};
+}
+
+bool isKind(const Kinds& k, paths::EntryKind kind)
+{
     switch (kind) {
     case paths::EntryKind::Directory:
-        return S_ISDIR(st.st_mode);
+        return k.directory;
     case paths::EntryKind::RegularFile:
-        return S_ISREG(st.st_mode);
+        return k.regular;
     case paths::EntryKind::NotDirectory:
-        return !S_ISDIR(st.st_mode);
+        return !k.directory;
     }
     return false;
+}
+
+bool isDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+/// Reads the open directory's entries (closing it), "." and ".." left out;
+/// take says, from the name and the kinds the entry itself tells (if it
+/// does), whether to keep it, and gets its kinds by stat only then.
+template <class Take> void readEntries(DIR* dir, const Take& take)
+{
+    const int fd = ::dirfd(dir);
+    for (;;) {
+        errno = 0; // readdir reports its own failure only through errno
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        if (isDotOrDotDot(entry->d_name))
+            continue;
+        take(entry->d_name, kindsOf(*entry), [&] { return statKinds(fd, entry->d_name); });
+    }
+    const int readError = errno;
+    ::closedir(dir);
+    if (readError != 0)
+        throw InOutError(readError);
+}
+
+DIR* openDirectory(const QByteArray& directory)
+{
+    DIR* dir = ::opendir(directory.constData());
+    if (!dir)
+        throw InOutError(errno);
+    return dir;
+}
+
+/// The directory a path names, for telling two paths to one apart.
+struct DirectoryId
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    friend bool operator==(const DirectoryId&, const DirectoryId&) = default;
+};
+
+/// Sorts names without regard to case, then bytewise.
+void sortNames(std::vector<QByteArray>& names)
+{
+    std::sort(names.begin(), names.end(), lessName);
+}
+
+/// One pass over one directory, shared while a SharedReads lives.
+struct Listing
+{
+    DirectoryId id;
+    std::vector<std::pair<QByteArray, Kinds>> entries;
+    std::optional<std::vector<QByteArray>> sorted[3]; ///< by EntryKind
+
+    const std::vector<QByteArray>& names(paths::EntryKind kind)
+    {
+        std::optional<std::vector<QByteArray>>& out = sorted[int(kind)];
+        if (!out) {
+            out.emplace();
+            for (const auto& [name, kinds] : entries) {
+                if (isKind(kinds, kind))
+                    out->push_back(name);
+            }
+            sortNames(*out);
+        }
+        return *out;
+    }
+};
+
+/// Reads the open directory (closing it) into a listing: its entries and
+/// their kinds.
+Listing readListing(DIR* dir)
+{
+    Listing listing;
+    struct stat st;
+    if (::fstat(::dirfd(dir), &st) == 0)
+        listing.id = {st.st_dev, st.st_ino};
+    readEntries(dir, [&](const char* name, std::optional<Kinds> known, const auto& stat) {
+        listing.entries.emplace_back(QByteArray(name), known ? *known : stat());
+    });
+    return listing;
+}
+
+/// The directory open on directoryFd, as a stream of its own (closedir
+/// closes the descriptor it reads, not the one given).
+DIR* openDirectoryAt(int directoryFd)
+{
+    const int fd = ::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw InOutError(errno);
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        throw InOutError(error);
+    }
+    return dir;
+}
+
+struct SharedState
+{
+    std::vector<Listing> listings;
+    /// A directory read ahead on a thread of its own, with its files and
+    /// directories sorted; empty when its read failed (read again then, to
+    /// report the failure).
+    std::thread reader;
+    std::optional<Listing> ahead;
+
+    void readAhead(const QByteArray& directory)
+    {
+        reader = std::thread([this, directory] {
+            try {
+                Listing listing = readListing(openDirectory(directory));
+                listing.names(paths::EntryKind::RegularFile);
+                listing.names(paths::EntryKind::Directory);
+                ahead = std::move(listing);
+            } catch (const InOutError&) {
+            }
+        });
+    }
+    void takeAhead()
+    {
+        if (!reader.joinable())
+            return;
+        reader.join();
+        if (ahead)
+            listings.push_back(std::move(*ahead));
+        ahead.reset();
+    }
+};
+
+SharedState* g_shared = nullptr;
+
+/// The names of one kind that keep accepts, from the shared listing of the
+/// directory id names (read by open() when there is none yet).
+template <class Open>
+std::vector<QByteArray> sharedNames(const DirectoryId& id, const Open& open, paths::EntryKind kind,
+                                    const paths::NameFilter& keep)
+{
+    g_shared->takeAhead();
+    auto it = std::find_if(g_shared->listings.begin(), g_shared->listings.end(),
+                           [&](const Listing& l) { return l.id == id; });
+    if (it == g_shared->listings.end()) {
+        g_shared->listings.push_back(readListing(open()));
+        it = g_shared->listings.end() - 1;
+    }
+    if (!keep)
+        return it->names(kind);
+    // A few names kept from many (the table's file): sorting them alone is
+    // cheaper than sorting all.
+    std::vector<QByteArray> names;
+    if (const auto& sorted = it->sorted[int(kind)]) {
+        names.reserve(sorted->size());
+        for (const QByteArray& name : *sorted) {
+            if (keep(name))
+                names.push_back(name);
+        }
+        return names;
+    }
+    for (const auto& [name, kinds] : it->entries) {
+        if (isKind(kinds, kind) && keep(name))
+            names.push_back(name);
+    }
+    sortNames(names);
+    return names;
+}
+
+DirectoryId idOf(const struct stat& st)
+{
+    return {st.st_dev, st.st_ino};
 }
 
 } // namespace
@@ -93,27 +279,20 @@ namespace {
 std::vector<QByteArray> readOpenDirectory(DIR* dir, EntryKind kind, const NameFilter& keep)
 {
     std::vector<QByteArray> names;
-    const int fd = ::dirfd(dir);
-    for (;;) {
-        errno = 0; // readdir reports its own failure only through errno
-        const dirent* entry = ::readdir(dir);
-        if (!entry)
-            break;
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        if (!isKind(fd, *entry, kind))
-            continue;
+    readEntries(dir, [&](const char* name, std::optional<Kinds> known, const auto& stat) {
+        // What the entry tells costs nothing; the name test comes before any
+        // stat, so a directory that tells no kinds costs a stat only for the
+        // names kept.
+        if (known && !isKind(*known, kind))
+            return;
         QByteArray raw(name);
         if (keep && !keep(raw))
-            continue;
+            return;
+        if (!known && !isKind(stat(), kind))
+            return;
         names.push_back(std::move(raw));
-    }
-    const int readError = errno;
-    ::closedir(dir);
-    if (readError != 0)
-        throw InOutError(readError);
-    std::sort(names.begin(), names.end(), lessName);
+    });
+    sortNames(names);
     return names;
 }
 
@@ -122,25 +301,48 @@ std::vector<QByteArray> readOpenDirectory(DIR* dir, EntryKind kind, const NameFi
 std::vector<QByteArray> readNames(const QByteArray& directory, EntryKind kind,
                                   const NameFilter& keep)
 {
-    DIR* dir = ::opendir(directory.constData());
-    if (!dir)
-        throw InOutError(errno);
-    return readOpenDirectory(dir, kind, keep);
+    if (g_shared) {
+        struct stat st;
+        if (::stat(directory.constData(), &st) != 0)
+            throw InOutError(errno);
+        return sharedNames(
+            idOf(st), [&] { return openDirectory(directory); }, kind, keep);
+    }
+    return readOpenDirectory(openDirectory(directory), kind, keep);
 }
 
 std::vector<QByteArray> readNamesAt(int directoryFd, EntryKind kind, const NameFilter& keep)
 {
-    // A descriptor of its own: closedir closes the one it reads.
-    const int fd = ::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throw InOutError(errno);
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        const int error = errno;
-        ::close(fd);
-        throw InOutError(error);
+    if (g_shared) {
+        struct stat st;
+        if (::fstat(directoryFd, &st) != 0)
+            throw InOutError(errno);
+        return sharedNames(
+            idOf(st), [&] { return openDirectoryAt(directoryFd); }, kind, keep);
     }
-    return readOpenDirectory(dir, kind, keep);
+    return readOpenDirectory(openDirectoryAt(directoryFd), kind, keep);
+}
+
+SharedReads::SharedReads() : m_owner(g_shared == nullptr)
+{
+    if (m_owner)
+        g_shared = new SharedState;
+}
+
+SharedReads::SharedReads(const QByteArray& readAhead) : SharedReads()
+{
+    if (m_owner)
+        g_shared->readAhead(readAhead);
+}
+
+SharedReads::~SharedReads()
+{
+    if (m_owner) {
+        if (g_shared->reader.joinable())
+            g_shared->reader.join();
+        delete g_shared;
+        g_shared = nullptr;
+    }
 }
 
 } // namespace paths

@@ -36,4 +36,26 @@ std::vector<QByteArray> readNames(const QByteArray& directory, EntryKind kind,
 /// The same for the directory open on directoryFd (which stays open).
 std::vector<QByteArray> readNamesAt(int directoryFd, EntryKind kind, const NameFilter& keep = {});
 
+/// While one lives, readNames and readNamesAt of one directory (by any path
+/// or descriptor) read its entries once and sort each kind once, however
+/// many ask: the main window's lists and the table's lookup read the working
+/// directory as the window is built. Reads after it ends see the directory
+/// afresh, so it must not outlive a change the program makes there. One
+/// thread; an inner one adds nothing.
+class SharedReads final
+{
+public:
+    SharedReads();
+    /// The same, reading directory ahead on a thread of its own meanwhile
+    /// (its lists are then ready when asked for; a failed read is read
+    /// again when asked, to report it).
+    explicit SharedReads(const QByteArray& readAhead);
+    ~SharedReads();
+    SharedReads(const SharedReads&) = delete;
+    SharedReads& operator=(const SharedReads&) = delete;
+
+private:
+    bool m_owner;
+};
+
 } // namespace paths

@@ -1,6 +1,7 @@
 #include "gui/app/programmain.h"
 
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 
 #include "core/platform/dispatch.h"
 #include "core/platform/messages.h"
+#include "core/platform/paths.h"
 #include "gui/app/zelto_a1.h"
 #include "gui/app/zelto_c1.h"
 #include "gui/app/zelto_s1.h"
@@ -16,6 +18,9 @@
 
 int ProgramMain(int argc, char* argv[])
 {
+    // The pages' lists show the working directory: it is read while the
+    // window system and the forms are made ready, and only once.
+    std::optional<paths::SharedReads> readAhead(std::in_place, QByteArrayLiteral("."));
     QApplication app(argc, argv);
     WidgetMessages messages;
     msg::setBackend(&messages);
@@ -42,6 +47,8 @@ int ProgramMain(int argc, char* argv[])
         return 1;
     }
 
+    // Later reads (a refresh, a created table) see the directory afresh.
+    readAhead.reset();
     splash->hide();
     splash.reset();
 

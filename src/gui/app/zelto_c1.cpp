@@ -105,7 +105,13 @@ TZelto_F1::TZelto_F1(QWidget* parent)
     connect(m_state.wwTable1, &ErrorLogTable::damageFound, this,
             dispatch::guarded(this, &TZelto_F1::tableDamaged), Qt::QueuedConnection);
 
-    buildFrame();
+    {
+        // The pages' file and directory lists and the table's file all start
+        // in the working directory: it is read once for them.
+        const paths::SharedReads once;
+        buildFrame();
+        m_state.wwTable1->lookUpFile();
+    }
     buildMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     layout()->activate();
