@@ -39,6 +39,8 @@
 #include "gui/app/zelto_a1.h"
 #include "gui/controls/appearance.h"
 #include "gui/controls/filelistbox.h"
+#include "gui/controls/framepacer.h"
+#include "gui/controls/labelplace.h"
 #include "gui/pages/attributespage.h"
 #include "gui/pages/calendarpage.h"
 #include "gui/pages/errorlogpage.h"
@@ -113,6 +115,8 @@ TZelto_F1::TZelto_F1(QWidget* parent)
         m_state.wwTable1->lookUpFile();
     }
     buildMenus();
+    // The status line and gauges change for every file of a long run.
+    new FramePacer(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     layout()->activate();
 
@@ -193,7 +197,10 @@ void TZelto_F1::buildFrame()
     label7->setTextFormat(Qt::PlainText);
     label7->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     appearance::setTextColour(label7, Qt::red);
-    stripLayout->addWidget(label7);
+    // Opaque over the strip, and at a fixed place: a new text repaints the
+    // line alone.
+    label7->setAutoFillBackground(true);
+    stripLayout->addWidget(new LabelPlace(label7, {}, m_statusStrip));
     m_state.Label7 = label7;
     column->addWidget(m_statusStrip);
 

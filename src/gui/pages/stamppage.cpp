@@ -29,6 +29,7 @@
 #include "gui/controls/filelistbox.h"
 #include "gui/controls/filtercombobox.h"
 #include "gui/controls/gauge.h"
+#include "gui/controls/labelplace.h"
 #include "gui/controls/scrollbar.h"
 #include "gui/pages/filtertext.h"
 #include "gui/pages/mainstate.h"
@@ -262,8 +263,11 @@ void StampPage::buildControls()
     {
         auto* box = new QHBoxLayout(bevel5);
         box->setContentsMargins(3, 1, 3, 1);
-        box->addWidget(m_timerDate, 1);
-        box->addWidget(m_timerTime, 1);
+        // The clock's texts change every second; their places stay.
+        box->addWidget(
+            new LabelPlace(m_timerDate, regional::formatDate(QDate(2000, 12, 28)), bevel5), 1);
+        box->addWidget(new LabelPlace(m_timerTime, regional::formatTime(QTime(22, 58, 58)), bevel5),
+                       1);
     }
 
     // Layout: drive and directory, filter and files, the fields below them;
