@@ -44,6 +44,8 @@ private Q_SLOTS:
     void masks_data();
     void masks();
     void listsFilesOfEveryAttributeOnly();
+    void listOrder_data();
+    void listOrder();
     void maskFiltersTheList();
     void reReadDropsSelectionAndNotifiesOnce();
     void reReadFailureLeavesTheList();
@@ -159,6 +161,34 @@ void TestControls::listsFilesOfEveryAttributeOnly()
                                      "normal.txt", "readonly.txt", "system.sys"};
     QCOMPARE(names(list), expected);
     QCOMPARE(list.itemText(4), QStringLiteral("normal.txt"));
+}
+
+void TestControls::listOrder_data()
+{
+    QTest::addColumn<QList<QByteArray>>("order");
+    // Without regard to ASCII case; names that differ only in case in byte order.
+    QTest::newRow("case alone") << QList<QByteArray>{"A", "a", "B", "b"};
+    QTest::newRow("a name before its longer names")
+        << QList<QByteArray>{"a", "a.txt", "ab", "AB.txt"};
+    // "_" lies between the upper and the lower case letters.
+    QTest::newRow("letters compared as lower case") << QList<QByteArray>{"_x", "yak", "Zed"};
+    QTest::newRow("other letters keep their bytes") // Äz before äa
+        << QList<QByteArray>{"b", "\303\204z", "\303\244a"};
+    QTest::newRow("long names alike at the start") << QList<QByteArray>{
+        "SIXTEEN-AND-MORE-a", "sixteen-and-more-A", "sixteen-and-more-b", "Sixteen-and-more-B.txt"};
+    QTest::newRow("digits as characters")
+        << QList<QByteArray>{"file1.txt", "file10.txt", "file100.txt", "file2.txt"};
+}
+
+void TestControls::listOrder()
+{
+    QFETCH(QList<QByteArray>, order);
+    TestDir dir;
+    for (auto it = order.crbegin(); it != order.crend(); ++it)
+        dir.create(*it);
+    FileListBox list;
+    list.setDirectory(dir.path());
+    QCOMPARE(names(list), order);
 }
 
 void TestControls::maskFiltersTheList()

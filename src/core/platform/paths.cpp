@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -18,10 +22,63 @@
 
 namespace {
 
-bool lessName(const QByteArray& a, const QByteArray& b)
+/// Sorts names without regard to ASCII case, then bytewise. Each name is
+/// folded once, into one buffer and, for its first sixteen bytes, into two
+/// numbers that settle most comparisons without leaving the key: folding
+/// inside every comparison made a list ten times as long take fifteen times
+/// as long to sort.
+void sortNames(std::vector<QByteArray>& names)
 {
-    const int c = qstricmp(a.constData(), b.constData());
-    return c != 0 ? c < 0 : a < b;
+    struct Key
+    {
+        quint64 head[2]; ///< the first sixteen folded bytes, the first one highest
+        std::uint32_t offset;
+        std::uint32_t length;
+        std::uint32_t index;
+    };
+    std::size_t total = 0;
+    for (const QByteArray& name : names)
+        total += std::size_t(name.size());
+    constexpr std::size_t kMost = std::numeric_limits<std::uint32_t>::max();
+    if (total > kMost || names.size() > kMost) {
+        std::sort(names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) {
+            const int c = qstricmp(a.constData(), b.constData());
+            return c != 0 ? c < 0 : a < b;
+        });
+        return;
+    }
+    std::string folded(total, '\0');
+    std::vector<Key> keys;
+    keys.reserve(names.size());
+    std::uint32_t at = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const QByteArray& name = names[i];
+        Key key{{0, 0}, at, std::uint32_t(name.size()), std::uint32_t(i)};
+        int n = 0;
+        for (const char c : name) {
+            const char low = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+            folded[at++] = low;
+            if (n < 16)
+                key.head[n / 8] |= quint64(uchar(low)) << (8 * (7 - n % 8));
+            ++n;
+        }
+        keys.push_back(key);
+    }
+    const std::string_view all(folded);
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1];
+        // char_traits compares as unsigned char, as the bytewise order does.
+        const int c = all.substr(a.offset, a.length).compare(all.substr(b.offset, b.length));
+        return c != 0 ? c < 0 : names[a.index] < names[b.index];
+    });
+    std::vector<QByteArray> sorted;
+    sorted.reserve(names.size());
+    for (const Key& key : keys)
+        sorted.push_back(std::move(names[key.index]));
+    names.swap(sorted);
 }
 
 /// What an entry is, a link as what it points to (a dangling link is
@@ -103,12 +160,6 @@ struct DirectoryId
     ino_t inode = 0;
     friend bool operator==(const DirectoryId&, const DirectoryId&) = default;
 };
-
-/// Sorts names without regard to case, then bytewise.
-void sortNames(std::vector<QByteArray>& names)
-{
-    std::sort(names.begin(), names.end(), lessName);
-}
 
 /// One pass over one directory, shared while a SharedReads lives.
 struct Listing
