@@ -1,113 +1,127 @@
-// File list at 10,000 and 100,000 entries: re-read, reading every selected
-// flag, and select/de-select walks that let events through per entry. The
-// per-entry cost must stay flat from the small list to the large one.
+// The Stamp page's file list in the real main window, on the display the run
+// is given: re-reading a directory of 10,000 and of 100,000 files (Refresh,
+// until the list is painted) beside `ls -1` of the same directory timed in the
+// same run; select all and de-select all per entry; and the memory that the
+// 100,000 names take.
 //
-//   bench_filelist [--quick]    (QT_QPA_PLATFORM=offscreen is fine)
+//   bench_filelist [--runs N] [--quick]     (--quick: 1,000 and 10,000 files)
 
 #include <cstdio>
-#include <functional>
+#include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QTabWidget>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <QTextStream>
 
-#include "core/fileops/sleeper.h"
-#include "core/platform/messages.h"
+#include "benchwindow.h"
+#include "gui/app/zelto_c1.h"
 #include "gui/controls/filelistbox.h"
-#include "gui/pages/attributespage.h"
-#include "gui/pages/filelistcommands.h"
-#include "gui/pages/mainstate.h"
 #include "gui/pages/stamppage.h"
 
 namespace {
 
-struct Sample
+double msSince(const QElapsedTimer& clock)
 {
-    qint32 entries = 0;
-    double reRead = 0, update = 0, flags = 0, select = 0, deSelect = 0, selectAll = 0,
-           deSelectAll = 0; // microseconds per entry
-};
-
-double perEntry(qint32 n, const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1000.0 / n;
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
-Sample measure(qint32 n)
+/// Resident memory of the process, in MB.
+double residentMb()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+/// Notes that a widget has painted.
+class PaintWatch final : public QObject
+{
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+/// Runs press and lets events through until list has painted; in ms.
+double untilPainted(FileListBox* list, const std::function<void()>& press)
+{
+    PaintWatch watch(list->viewport());
+    QElapsedTimer clock;
+    clock.start();
+    press();
+    while (!watch.painted && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return msSince(clock);
+}
+
+/// `ls -1` of directory, its output thrown away; in ms, negative on failure.
+double lsOnce(const QString& directory)
+{
+    QProcess ls;
+    ls.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    ls.start(QStringLiteral("ls"), {QStringLiteral("-1"), directory});
+    if (!ls.waitForFinished(-1) || ls.exitStatus() != QProcess::NormalExit || ls.exitCode() != 0)
+        return -1;
+    return msSince(clock);
+}
+
+struct Sample
+{
+    int files = 0;
+    double reRead = 0, ls = 0, selectAll = 0, deSelectAll = 0; // ms, medians
+    double memory = 0;                                         // MB for the first read
+};
+
+Sample measure(BenchWindow& bench, int files, int runs)
+{
+    StampPage* page = bench.window().stampPage();
+    FileListBox* list = page->FileListBox1();
     QTemporaryDir dir;
-    const QByteArray path = QFile::encodeName(dir.path());
-    for (qint32 i = 0; i < n; ++i) {
-        const QByteArray name =
-            path + "/file" + QByteArray::number(i).rightJustified(6, '0') + ".dat";
-        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0)
-            ::close(fd);
+    Sample s;
+    s.files = files;
+    if (!makeFiles(QFile::encodeName(dir.path()), files))
+        return s;
+
+    const double before = residentMb();
+    untilPainted(list, [&] { list->setDirectory(QFile::encodeName(dir.path())); });
+    s.memory = residentMb() - before;
+    if (list->count() != files) {
+        std::fprintf(stderr, "the list holds %d entries, not %d\n", list->count(), files);
+        return s;
     }
 
-    FileListBox list;
-    list.resize(240, 400);
-    list.show();
-    QCoreApplication::processEvents();
-
-    Sample s;
-    s.entries = n;
-    s.reRead = perEntry(n, [&] {
-        list.setDirectory(path);
-        QCoreApplication::processEvents(); // includes the first paint
-    });
-    s.update = perEntry(n, [&] {
-        list.Update();
-        QCoreApplication::processEvents();
-    });
-    volatile qint32 selected = 0;
-    s.flags = perEntry(n, [&] {
-        for (qint32 i = 0; i < list.count(); ++i)
-            selected = selected + (list.selected(i) ? 1 : 0);
-    });
-    s.select = perEntry(n, [&] {
-        for (qint32 i = 0; i < list.count(); ++i) {
-            QCoreApplication::processEvents();
-            list.setSelected(i, true);
-        }
-    });
-    s.deSelect = perEntry(n, [&] {
-        for (qint32 i = 0; i < list.count(); ++i) {
-            QCoreApplication::processEvents();
-            if (list.selected(i))
-                list.setSelected(i, false);
-        }
-    });
-
-    // The commands over the Stamp page's list, as the user runs them.
-    MainState state;
-    TSleeper sleeper;
-    QLabel status;
-    QTabWidget notebook;
-    state.Sleeper1 = &sleeper;
-    state.Label7 = &status;
-    state.TabbedNotebook1 = &notebook;
-    auto* stamp = new StampPage(state);
-    notebook.addTab(stamp, QStringLiteral("&Stamp"));
-    notebook.addTab(new QWidget, QStringLiteral("&Calendar"));
-    notebook.addTab(new QWidget, QStringLiteral("&Error Log"));
-    notebook.addTab(new AttributesPage(state), QStringLiteral("&Attributes"));
-    FileListCommands commands(state, stamp, nullptr);
-    notebook.resize(700, 500);
-    notebook.show();
-    stamp->FileListBox1()->setDirectory(path);
-    QCoreApplication::processEvents();
-    s.selectAll = perEntry(n, [&] { commands.btnStampSelectClick(); });
-    s.deSelectAll = perEntry(n, [&] { commands.btnStampDeSelectClick(); });
+    std::vector<double> reRead, ls, selectAll, deSelectAll;
+    for (int run = 0; run < runs; ++run) {
+        bench.settle(50);
+        ls.push_back(lsOnce(dir.path()));
+        bench.settle(50);
+        reRead.push_back(untilPainted(list, [&] { page->btnStampRefresh()->click(); }));
+        bench.settle(50);
+        selectAll.push_back(untilPainted(list, [&] { page->btnStampSelect()->click(); }));
+        bench.settle(50);
+        deSelectAll.push_back(untilPainted(list, [&] { page->btnStampDeSelect()->click(); }));
+    }
+    s.reRead = median(reRead);
+    s.ls = median(ls);
+    s.selectAll = median(selectAll);
+    s.deSelectAll = median(deSelectAll);
     return s;
 }
 
@@ -116,23 +130,45 @@ Sample measure(qint32 n)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const bool quick = app.arguments().contains(QStringLiteral("--quick"));
-    const qint32 small = quick ? 1000 : 10000;
-    const qint32 large = quick ? 10000 : 100000;
+    const QStringList args = app.arguments();
+    const bool quick = args.contains(QStringLiteral("--quick"));
+    const int runsAt = int(args.indexOf(QStringLiteral("--runs")));
+    const int runs = runsAt > 0 && runsAt + 1 < args.size() ? qMax(1, args[runsAt + 1].toInt()) : 5;
+    const int small = quick ? 1000 : 10000;
+    const int large = quick ? 10000 : 100000;
 
-    const Sample a = measure(small);
-    const Sample b = measure(large);
-    std::printf("%-28s %12s %12s %8s\n", "us per entry", qPrintable(QString::number(small)),
-                qPrintable(QString::number(large)), "ratio");
-    const auto row = [](const char* what, double x, double y) {
-        std::printf("%-28s %12.3f %12.3f %8.2f\n", what, x, y, x > 0 ? y / x : 0.0);
+    BenchWindow bench;
+    std::printf("bench_filelist: the Stamp page's list in the main window on %s, medians of %d "
+                "runs\n",
+                qPrintable(displayName()), runs);
+    const Sample a = measure(bench, small, runs);
+    const Sample b = measure(bench, large, runs);
+    if (a.reRead <= 0 || b.reRead <= 0 || a.ls <= 0 || b.ls <= 0)
+        return 1;
+
+    bool allMet = true;
+    const auto verdict = [&allMet](bool met) {
+        allMet = allMet && met;
+        return met ? "met" : "MISSED";
     };
-    row("re-read (incl. first paint)", a.reRead, b.reRead);
-    row("second re-read", a.update, b.update);
-    row("read every selected flag", a.flags, b.flags);
-    row("select walk + events", a.select, b.select);
-    row("de-select walk + events", a.deSelect, b.deSelect);
-    row("select all command", a.selectAll, b.selectAll);
-    row("de-select all command", a.deSelectAll, b.deSelectAll);
-    return 0;
+    for (const Sample& s : {a, b}) {
+        const double ratio = s.reRead / s.ls;
+        std::printf("re-read of a %d-file list   %8.1f ms = %.2f x ls -1 (%.1f ms)   goal <= 0.6  "
+                    "%s\n",
+                    s.files, s.reRead, ratio, s.ls, s.files == large ? verdict(ratio <= 0.6) : "");
+    }
+    const double growth = b.reRead / a.reRead;
+    std::printf("10x the files                  %.1f x the time   goal <= 11  %s\n", growth,
+                verdict(growth <= 11.0));
+    for (const Sample& s : {a, b}) {
+        const double select = s.selectAll * 1000.0 / s.files;
+        const double deSelect = s.deSelectAll * 1000.0 / s.files;
+        std::printf("select all, %d entries       %6.2f us per entry   goal <= 8 (kept)  %s\n",
+                    s.files, select, verdict(select <= 8.0));
+        std::printf("de-select all, %d entries    %6.2f us per entry   goal <= 8 (kept)  %s\n",
+                    s.files, deSelect, verdict(deSelect <= 8.0));
+    }
+    std::printf("memory for the %d names      %+.1f MB   goal <= 23 MB (kept)  %s\n", large,
+                b.memory, verdict(b.memory <= 23.0));
+    return allMet ? 0 : 2;
 }

@@ -64,11 +64,11 @@ QStringList BenchWindow::takeBoxes()
     return out;
 }
 
-void BenchWindow::settle(int timeoutMs)
+void BenchWindow::settle(int ms)
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < timeoutMs)
+    while (clock.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 

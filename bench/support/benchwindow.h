@@ -27,9 +27,8 @@ public:
     /// Boxes shown since the last call, as "kind: text".
     QStringList takeBoxes();
 
-    /// Lets events through until the window has painted what changed, or
-    /// timeoutMs has passed.
-    void settle(int timeoutMs = 200);
+    /// Lets events through (repaints, timers) for ms milliseconds.
+    void settle(int ms = 200);
 
 private:
     QTemporaryDir m_work;
