@@ -12,6 +12,7 @@
 #include "childtest.h"
 #include "cleanstate.h"
 #include "core/platform/errors.h"
+#include "eventcounter.h"
 #include "gui/controls/directorylistbox.h"
 #include "gui/controls/drivecombobox.h"
 #include "gui/controls/filelistbox.h"
@@ -573,24 +574,6 @@ void TestControls::gaugePercent()
     QCOMPARE(gauge.percent(), percent);
 }
 
-namespace {
-
-class PaintCounter final : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-} // namespace
-
 void TestControls::gaugeRepaintsOnlyOnVisibleChange()
 {
     Gauge gauge;
@@ -598,16 +581,15 @@ void TestControls::gaugeRepaintsOnlyOnVisibleChange()
     gauge.setMaxValue(10000);
     gauge.show();
     QVERIFY(QTest::qWaitForWindowExposed(&gauge));
-    PaintCounter counter;
-    gauge.installEventFilter(&counter);
+    EventCounter paints(&gauge, QEvent::Paint);
 
     for (qint32 i = 0; i < 100; ++i) // below one per cent and one pixel
         gauge.setProgress(i);
     QCoreApplication::processEvents();
-    QCOMPARE(counter.paints, 0);
+    QCOMPARE(paints.count, 0);
 
     gauge.setProgress(100);
-    QTRY_COMPARE(counter.paints, 1);
+    QTRY_COMPARE(paints.count, 1);
     QCOMPARE(gauge.percent(), 1);
 }
 

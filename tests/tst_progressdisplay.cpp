@@ -19,6 +19,7 @@
 #include "cleanstate.h"
 #include "core/platform/dispatch.h"
 #include "core/platform/messages.h"
+#include "eventcounter.h"
 #include "gui/app/zelto_c1.h"
 #include "gui/controls/filelistbox.h"
 #include "gui/controls/gauge.h"
@@ -45,21 +46,6 @@ bool onScreen(QWidget* widget)
     const QImage own = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
     return !own.isNull() && own == shown;
 }
-
-/// Counts the layout requests that reach any widget.
-class LayoutCounter final : public QObject
-{
-public:
-    int requests = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            ++requests;
-        return false;
-    }
-};
 
 } // namespace
 
@@ -142,26 +128,25 @@ void TestProgressDisplay::runEndsWithItsLastTextAndValueOnScreen()
     QLabel* label7 = m_window->state().Label7;
     QTRY_VERIFY(onScreen(label7) && onScreen(gauge));
 
-    LayoutCounter layouts;
-    qApp->installEventFilter(&layouts);
+    EventCounter layouts(qApp, QEvent::LayoutRequest);
     // The set-up's own layouts (some of them after a timer) are done once
     // the window has been calm for a while.
     int calmChecks = 0;
     QVERIFY(QTest::qWaitFor([&] {
-        calmChecks = layouts.requests == 0 ? calmChecks + 1 : 0;
-        layouts.requests = 0;
+        calmChecks = layouts.count == 0 ? calmChecks + 1 : 0;
+        layouts.count = 0;
         return calmChecks >= 5;
     }));
-    layouts.requests = 0;
+    layouts.count = 0;
     auto* start = m_window->findChild<QAbstractButton*>(button);
     QVERIFY(start);
     start->click();
-    qApp->removeEventFilter(&layouts);
+    const int layoutsInRun = layouts.count;
 
     QCOMPARE(label7->text(), status);
     QCOMPARE(gauge->Progress(), 0);
     QCOMPARE(gauge->percent(), 0);
-    QCOMPARE(layouts.requests, 0);
+    QCOMPARE(layoutsInRun, 0);
     // Held back to the end of a frame at most, never lost.
     QTRY_VERIFY(onScreen(label7));
     QTRY_VERIFY(onScreen(gauge));
